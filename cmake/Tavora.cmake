@@ -1,0 +1,51 @@
+# Tavora.cmake: helpers shared by every folder's CMakeLists.txt.
+
+# tavora_library(NAME DIRS dir... [LIBS lib...]): a static library of every .cpp in the given
+# folders (relative to the calling folder), so a new file needs no CMake edit.
+function(tavora_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  set(srcs)
+  foreach(d ${ARG_DIRS})
+    file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
+    list(APPEND srcs ${found})
+  endforeach()
+  if(NOT srcs)
+    # A folder whose sources are still to come still links.
+    set(stub "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
+    file(WRITE "${stub}" "// empty: no sources yet\n")
+    set(srcs "${stub}")
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${RAPIDJSON_INCLUDE_DIR}")
+  target_compile_definitions(${name} PUBLIC
+    TAVORA_RESOURCE_DIR="${TAVORA_RESOURCE_DIR}" TAVORA_SOURCE_DIR="${TAVORA_SOURCE_DIR}"
+    TAVORA_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# tavora_test(NAME SOURCES src... LIBS lib...): a GoogleTest program; each test runs in its
+# own process so the singletons start fresh.
+function(tavora_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+endfunction()
+
+# tavora_bench(NAME SOURCES src... LIBS lib...): a Google Benchmark program (not run by CTest).
+function(tavora_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()
+
+# Adds every sub-folder of the calling folder that has a CMakeLists.txt.
+function(tavora_add_children)
+  file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  list(SORT children)
+  foreach(c ${children})
+    get_filename_component(d "${c}" DIRECTORY)
+    add_subdirectory("${d}")
+  endforeach()
+endfunction()
