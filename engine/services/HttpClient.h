@@ -1,0 +1,80 @@
+// HttpClient.h: asynchronous HTTP(S) on libcurl; replies are delivered on the main thread.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct HttpRequest {
+    enum class Method { GET, POST };
+    Method method = Method::GET;
+    std::string url;
+    std::vector<std::string> headers;  // "Name: value"
+    std::string body;                  // sent with POST
+    std::string tag;                   // handed back in the reply
+    // Seconds; 0 takes the client's defaults.
+    double connectTimeout = 0;
+    double timeout = 0;
+};
+
+struct HttpResponse {
+    std::string tag;
+    // True when an HTTP reply came back (any status); false on transport failures.
+    bool succeeded = false;
+    long statusCode = 0;  // 0 when no reply came back
+    std::vector<uint8_t> body;
+    std::vector<std::string> headers;  // reply header lines, without the line ends
+    std::string error;                 // empty on success
+    std::string bodyString() const { return std::string(body.begin(), body.end()); }
+};
+
+using HttpCallback = std::function<void(const HttpResponse&)>;
+// Download progress: bytes so far, total bytes (0 when the server did not say).
+using DownloadProgress = std::function<void(uint64_t now, uint64_t total)>;
+
+class HttpClient {
+public:
+    static HttpClient& getInstance();
+    ~HttpClient();
+
+    // Queues the request on the worker; the callback runs later on the main thread (from
+    // MainQueue::drain). Never blocks. The automation `settle` waits for it.
+    void send(HttpRequest request, HttpCallback callback);
+    void get(const std::string& url, const std::vector<std::string>& headers, HttpCallback cb,
+             const std::string& tag = "");
+    void post(const std::string& url, const std::vector<std::string>& headers,
+              const std::string& body, HttpCallback cb, const std::string& tag = "");
+
+    // Certificates are always verified; a CA bundle file replaces the system store when set.
+    void setCaFile(const std::string& path);
+    std::string getCaFile() const;
+    void setTimeouts(double connectSeconds, double totalSeconds);
+    double getConnectTimeout() const;
+    double getTimeout() const;
+    void setUserAgent(const std::string& ua);
+    // Replies larger than this fail rather than fill memory.
+    void setMaxBodySize(size_t bytes);
+
+    // Requests queued or running on the worker (not yet posted to the main thread).
+    size_t pendingCount() const;
+    // Drops queued and running requests (their callbacks never run) and stops the worker.
+    // A later send starts it again.
+    void cancelAll();
+
+    // Synchronous download to a file on the calling thread (call it from a worker). The file
+    // is written beside the target and renamed into place only when complete and the status
+    // is 2xx. Progress is posted to the main thread. Returns false with *error set on failure.
+    bool downloadToFile(const std::string& url, const std::string& path,
+                        DownloadProgress progress = nullptr, std::string* error = nullptr,
+                        const std::vector<std::string>& headers = {});
+
+private:
+    HttpClient();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng
