@@ -108,12 +108,37 @@ bool SettingsStore::openFile(const std::string& path, std::string& error) {
     };
     if (rc != SQLITE_OK) return fail("open");
     sqlite3_busy_timeout(db_, 200);
+    // Everything is read and checked before anything is written, so a file that is not ours
+    // is moved aside exactly as it was found.
     sqlite3_stmt* st = nullptr;
-    // journal_mode is the first statement that reads the file: it fails on a non-database.
-    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr) != SQLITE_OK) return fail("read");
+    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='settings'",
+                           -1, &st, nullptr) != SQLITE_OK)
+        return fail("read");
     rc = sqlite3_step(st);
+    bool haveTable = rc == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
     sqlite3_finalize(st);
     if (rc != SQLITE_ROW) return fail("read");
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK) return fail("check");
+    rc = sqlite3_step(st);
+    const unsigned char* verdict = rc == SQLITE_ROW ? sqlite3_column_text(st, 0) : nullptr;
+    std::string detail = verdict ? reinterpret_cast<const char*>(verdict) : sqlite3_errmsg(db_);
+    sqlite3_finalize(st);
+    if (detail != "ok") {
+        error = "integrity check failed: " + detail;
+        finalizeAll();
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    if (haveTable) {
+        if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings WHERE 0", -1, &st, nullptr) != SQLITE_OK)
+            return fail("unexpected table layout");
+        sqlite3_finalize(st);
+    }
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr) != SQLITE_OK) return fail("configure");
+    rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return fail("configure");
     if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail("configure");
     // Checkpoints belong to the worker; the hook below replaces the automatic one.
@@ -124,17 +149,6 @@ bool SettingsStore::openFile(const std::string& path, std::string& error) {
                      "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail("create table");
-    // A damaged page shows here rather than later in the middle of a read.
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK) return fail("check");
-    rc = sqlite3_step(st);
-    bool healthy = rc == SQLITE_ROW &&
-                   std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
-    std::string detail = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "";
-    sqlite3_finalize(st);
-    if (!healthy) {
-        error = "integrity check failed: " + detail;
-        return fail("check");
-    }
     if (!prepareAll()) return fail("prepare");
     return true;
 }
@@ -454,19 +468,24 @@ void SettingsStore::workerLoop() {
         sqlite3_close(db);
         return;
     }
+    // A connection learns that the file is in WAL mode only when it first reads it.
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [this] { return stop_ || checkpointWanted_; });
             if (stop_) break;
             checkpointWanted_ = false;
+            workerBusy_ = true;
         }
         int logFrames = 0, done = 0;
         int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
-        if (rc == SQLITE_OK) {
+        {
             std::lock_guard<std::mutex> lock(mutex_);
-            ++checkpoints_;
+            if (rc == SQLITE_OK) ++checkpoints_;
+            workerBusy_ = false;
         }
+        idle_.notify_all();
     }
     sqlite3_close(db);
 }
@@ -474,6 +493,12 @@ void SettingsStore::workerLoop() {
 bool SettingsStore::checkpointNow() {
     if (!db_ || isMemory(path_)) return false;
     return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SettingsStore::waitForCheckpoints(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [this] { return !worker_.joinable() || (!workerBusy_ && !checkpointWanted_); });
 }
 
 unsigned long SettingsStore::checkpointCount() const {

@@ -67,6 +67,8 @@ public:
     bool checkpointNow();
     // Checkpoints the worker has completed since open (for tests and benchmarks).
     unsigned long checkpointCount() const;
+    // Waits until the worker has no checkpoint running or wanted; false on time-out.
+    bool waitForCheckpoints(int timeoutMs);
     // WAL size in pages that wakes the checkpoint worker.
     void setCheckpointThreshold(int pages) { checkpointPages_ = pages; }
 
@@ -100,6 +102,8 @@ private:
     std::thread worker_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
+    bool workerBusy_ = false;
     bool stop_ = false;
     bool checkpointWanted_ = false;
     unsigned long checkpoints_ = 0;
