@@ -1,0 +1,141 @@
+// JsonReply.cpp: answer-line builder and checks.
+#include "engine/automation/JsonReply.h"
+
+#include <rapidjson/document.h>
+
+#include <cmath>
+
+namespace eng {
+
+JsonReply::JsonReply(bool ok) : writer_(buf_) {
+    writer_.StartObject();
+    writer_.Key("ok");
+    writer_.Bool(ok);
+}
+
+std::string JsonReply::error(const std::string& message) {
+    JsonReply r(false);
+    r.field("error", message);
+    return r.str();
+}
+
+JsonReply& JsonReply::key(const char* k) {
+    writer_.Key(k);
+    return *this;
+}
+
+JsonReply& JsonReply::field(const char* k, const std::string& v) {
+    writer_.Key(k);
+    writeString(writer_, v);
+    return *this;
+}
+
+JsonReply& JsonReply::field(const char* k, const char* v) { return field(k, std::string(v ? v : "")); }
+
+JsonReply& JsonReply::field(const char* k, bool v) {
+    writer_.Key(k);
+    writer_.Bool(v);
+    return *this;
+}
+
+JsonReply& JsonReply::field(const char* k, int v) {
+    writer_.Key(k);
+    writer_.Int(v);
+    return *this;
+}
+
+JsonReply& JsonReply::field(const char* k, long long v) {
+    writer_.Key(k);
+    writer_.Int64(v);
+    return *this;
+}
+
+JsonReply& JsonReply::field(const char* k, unsigned v) {
+    writer_.Key(k);
+    writer_.Uint(v);
+    return *this;
+}
+
+JsonReply& JsonReply::field(const char* k, double v) {
+    writer_.Key(k);
+    if (std::isfinite(v))
+        writer_.Double(v);
+    else
+        writer_.Null();
+    return *this;
+}
+
+JsonReply& JsonReply::nullField(const char* k) {
+    writer_.Key(k);
+    writer_.Null();
+    return *this;
+}
+
+JsonReply& JsonReply::rawField(const char* k, const std::string& json) {
+    writer_.Key(k);
+    rapidjson::Document d;
+    d.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
+    if (d.HasParseError())
+        writer_.Null();
+    else
+        d.Accept(writer_);
+    return *this;
+}
+
+std::string JsonReply::str() {
+    if (!closed_) {
+        writer_.EndObject();
+        closed_ = true;
+    }
+    return std::string(buf_.GetString(), buf_.GetSize());
+}
+
+void JsonReply::writeString(Writer& w, const std::string& s) {
+    // Replace bytes that are not valid UTF-8 so the writer never fails mid-answer.
+    std::string clean;
+    clean.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = (unsigned char)s[i];
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = n > 0 && i + n <= s.size();
+        for (size_t j = 1; ok && j < n; ++j) ok = ((unsigned char)s[i + j] >> 6) == 2;
+        if (ok) {
+            clean.append(s, i, n);
+            i += n;
+        } else {
+            clean += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    w.String(clean.data(), rapidjson::SizeType(clean.size()));
+}
+
+void JsonReply::writeNumber(Writer& w, double v) {
+    if (!std::isfinite(v)) {
+        w.Null();
+        return;
+    }
+    double r = std::round(v * 10000.0) / 10000.0;
+    if (r == std::floor(r) && std::fabs(r) < 9e15)
+        w.Int64((long long)r);
+    else
+        w.Double(r);
+}
+
+namespace {
+// -1: not an answer object; 0: "ok":false; 1: "ok":true.
+int answerState(const std::string& text) {
+    rapidjson::Document d;
+    d.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (d.HasParseError() || !d.IsObject()) return -1;
+    auto it = d.FindMember("ok");
+    if (it == d.MemberEnd() || !it->value.IsBool()) return -1;
+    return it->value.GetBool() ? 1 : 0;
+}
+}  // namespace
+
+bool isAnswerObject(const std::string& text) { return answerState(text) >= 0; }
+
+bool answerIsOk(const std::string& text) { return answerState(text) == 1; }
+
+}  // namespace eng
