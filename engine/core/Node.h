@@ -1,4 +1,13 @@
 // Node.h: the scene-graph node: transform, colour, children, actions, timers and listeners.
+//
+// A node is placed by its anchor point at its position in the parent's space (unless it ignores
+// the anchor, as scenes and layers do: then its origin is at the position); scale and rotation
+// (degrees, clockwise) turn around the anchor. Children are held by Ptr and kept ordered by local
+// z, then by arrival (a z change counts as a new arrival). A node's timers, actions and event
+// listeners run only while it is running (in the running scene); cleanup() stops them for good.
+// Every visible change sets a global dirty flag so the director can skip an unchanged frame.
+// visit() assigns each node a draw order (larger = on top) that touch dispatch uses, also for
+// invisible nodes, which are walked but not drawn.
 #pragma once
 #include <functional>
 #include <map>
@@ -27,6 +36,13 @@ public:
     virtual const char* getClassName() const { return "Node"; }
     // Adds kind-specific fields to the tree dump; overriders call the base first.
     virtual void describe(NodeFields& out) const {}
+
+    // Hooks for actions that act on node kinds outside the core: Animate shows sprite frames
+    // (frames are opaque Ref objects to the core), ProgressTo/ProgressFromTo drive a percentage.
+    virtual void setSpriteFrameRef(Ref* frame) {}
+    virtual Ref* getSpriteFrameRef() const { return nullptr; }
+    virtual void setPercentage(float percent) {}
+    virtual float getPercentage() const { return 0; }
 
     // Transform (design units, origin bottom-left; rotation in degrees, clockwise).
     virtual void setPosition(Vec2 p);
@@ -160,12 +176,25 @@ public:
     virtual void draw(Renderer& r, const AffineTransform& nodeToWorld) {}
 
     // Order in the last visit (larger = drawn later = on top); used by touch priority.
-    unsigned getDrawOrder() const { return drawOrder_; }
+    // 0 when the node was not reached by the last visit (not in the visited tree).
+    unsigned getDrawOrder() const;
+
+    // The picture-changed flag: set by every visible change, cleared by the director after a
+    // drawn frame.
+    static void markDirty();
+    static bool isDirty();
+    static void clearDirty();
+    // Starts a new visit: draw orders count from 1 again.
+    static void beginVisitPass();
 
 protected:
     Node();
-    // Marks the picture as changed so the next frame redraws.
-    static void markDirty();
+    // Draw orders for a subtree that is walked but not drawn (invisible).
+    void assignDrawOrders();
+    void sortChildrenIfNeeded() const;
+    void insertChild(Node* child, int localZ);
+    void updateCascadeOpacity();
+    void updateCascadeColor();
 
     Vec2 position_;
     Vec2 anchor_;
@@ -187,6 +216,7 @@ protected:
     unsigned orderOfArrival_ = 0;
     bool running_ = false;
     unsigned drawOrder_ = 0;
+    unsigned drawPass_ = 0;
     mutable bool transformDirty_ = true;
     mutable AffineTransform transform_;
 };
