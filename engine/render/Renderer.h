@@ -1,10 +1,43 @@
 // Renderer.h: the interface every drawing backend (window, offscreen, null) implements.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/Types.h"
 
 namespace eng {
+
+class Texture2D;
+
+enum class BlendMode : uint8_t { Normal, Additive };
+
+// A vertex in node space (design units, y up); uv is normalised over the whole texture.
+struct Vertex {
+    Vec2 pos;
+    Color4B color;
+    Vec2 uv;
+};
+
+// One textured (or, without texture, solid) rectangle of a node.
+struct TexQuad {
+    Texture2D* texture = nullptr;
+    Rect local;            // node space, y up
+    Rect src;              // texture pixels, top-left origin: the region as stored
+    bool rotated = false;  // the region holds the image turned 90 degrees clockwise
+    bool flipX = false, flipY = false;
+    Color4B color;         // tint and opacity; straight (not premultiplied) alpha
+    BlendMode blend = BlendMode::Normal;
+};
+
+// Counters the tests and benches read; reset by the owner when it likes.
+struct RenderStats {
+    uint64_t framesDrawn = 0;
+    uint64_t quads = 0;
+    uint64_t fastQuads = 0;  // drawn as a plain copy or fill
+    uint64_t triangles = 0;
+    uint64_t clips = 0;
+};
 
 class Renderer {
 public:
@@ -15,7 +48,45 @@ public:
     virtual void endFrame() = 0;
     // The null backend draws nothing; nodes may skip building geometry for it.
     virtual bool isNull() const { return false; }
-    // The rendering issue adds the drawing primitives (textured quads, triangles, clipping).
+
+    // Design units -> frame pixels (y up). Unless fixed, beginFrame takes the director's.
+    void setDesignToFrame(const AffineTransform& t) {
+        designToFrame_ = t;
+        fixedView_ = true;
+    }
+    void useDirectorView() { fixedView_ = false; }
+    const AffineTransform& getDesignToFrame() const { return designToFrame_; }
+    // Frame pixels per design unit (the larger axis), for rendering text and gradients sharp.
+    float getPixelScale() const;
+
+    // Primitives; nodeToWorld maps node space to design space.
+    virtual void drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q) { ++stats_.quads; }
+    // Indexed triangles; texture may be null for solid colour.
+    virtual void drawTriangles(const AffineTransform& nodeToWorld, Texture2D* texture,
+                               const Vertex* v, int count, const int* indices, int indexCount,
+                               BlendMode blend = BlendMode::Normal) {
+        stats_.triangles += indexCount / 3;
+    }
+
+    // Clipping: content drawn between beginClip and beginClipStencil is kept where the
+    // stencil drawn between beginClipStencil and endClip has alpha above the threshold
+    // (threshold >= 1: wherever the stencil has geometry), or the opposite when inverted.
+    virtual void beginClip() { ++stats_.clips; }
+    virtual void beginClipStencil(float alphaThreshold) {}
+    virtual void endClip(float alphaThreshold, bool inverted) {}
+
+    // The last drawn picture (ARGB8888, rows top to bottom); false without pixels.
+    virtual bool readPixels(std::vector<uint32_t>& argb, int& w, int& h) { return false; }
+    virtual bool savePng(const std::string& path) { return false; }
+
+    RenderStats& stats() { return stats_; }
+
+protected:
+    void pullDirectorView();
+
+    AffineTransform designToFrame_;
+    bool fixedView_ = false;
+    RenderStats stats_;
 };
 
 }  // namespace eng

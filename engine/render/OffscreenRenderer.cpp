@@ -1,0 +1,40 @@
+// OffscreenRenderer.cpp: SDL's software renderer over an ARGB surface.
+#include "engine/render/OffscreenRenderer.h"
+
+#include <SDL.h>
+
+namespace eng {
+
+std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    std::unique_ptr<OffscreenRenderer> r(new OffscreenRenderer());
+    if (!r->build(w, h)) return nullptr;
+    return r;
+}
+
+bool OffscreenRenderer::build(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!r) {
+        SDL_FreeSurface(s);
+        return false;
+    }
+    detach();
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = s;
+    attach(r, w, h);
+    return true;
+}
+
+bool OffscreenRenderer::resize(int w, int h) {
+    if (w <= 0 || h <= 0) return false;
+    return build(w, h);
+}
+
+OffscreenRenderer::~OffscreenRenderer() {
+    detach();
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+}  // namespace eng

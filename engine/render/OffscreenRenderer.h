@@ -1,0 +1,26 @@
+// OffscreenRenderer.h: headless drawing into a software surface, with PNG screenshots.
+#pragma once
+#include <memory>
+
+#include "engine/render/SdlRenderer.h"
+
+struct SDL_Surface;
+
+namespace eng {
+
+class OffscreenRenderer : public SdlRenderer {
+public:
+    // A frame of w x h pixels; null when SDL cannot make the surface.
+    static std::unique_ptr<OffscreenRenderer> create(int w, int h);
+    ~OffscreenRenderer() override;
+    // Changes the frame size (the picture is lost).
+    bool resize(int w, int h);
+    SDL_Surface* getSurface() const { return surface_; }
+
+private:
+    OffscreenRenderer() = default;
+    bool build(int w, int h);
+    SDL_Surface* surface_ = nullptr;
+};
+
+}  // namespace eng

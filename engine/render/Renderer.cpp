@@ -1,0 +1,20 @@
+// Renderer.cpp: the view taken from the director.
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Director.h"
+
+namespace eng {
+
+float Renderer::getPixelScale() const {
+    float sx = std::sqrt(designToFrame_.a * designToFrame_.a + designToFrame_.b * designToFrame_.b);
+    float sy = std::sqrt(designToFrame_.c * designToFrame_.c + designToFrame_.d * designToFrame_.d);
+    float s = std::max(sx, sy);
+    return s > 0 ? s : 1.0f;
+}
+
+void Renderer::pullDirectorView() { designToFrame_ = Director::getInstance()->getDesignToFrameTransform(); }
+
+}  // namespace eng

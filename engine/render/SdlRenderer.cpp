@@ -1,0 +1,323 @@
+// SdlRenderer.cpp: quads, triangles and clipping through SDL_RenderGeometry, with a copy fast path.
+#include "engine/render/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Texture2D.h"
+
+namespace eng {
+
+namespace {
+SDL_BlendMode sdlBlend(BlendMode b) {
+    return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+int roundi(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+}  // namespace
+
+SdlRenderer::~SdlRenderer() { detach(); }
+
+void SdlRenderer::attach(SDL_Renderer* r, int w, int h) {
+    sdl_ = r;
+    frame_ = Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+void SdlRenderer::detach() {
+    if (!sdl_) return;
+    clearTargets();
+    Texture2D::forgetRenderer(sdl_);
+    SDL_DestroyRenderer(sdl_);
+    sdl_ = nullptr;
+}
+
+void SdlRenderer::setFrameSizePx(int w, int h) {
+    if (frame_.width == w && frame_.height == h) return;
+    clearTargets();
+    frame_ = Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+void SdlRenderer::clearTargets() {
+    for (SDL_Texture* t : allTargets_) SDL_DestroyTexture(t);
+    allTargets_.clear();
+    pool_.clear();
+    clips_.clear();
+}
+
+AffineTransform SdlRenderer::pixelTransform(const AffineTransform& nodeToWorld) const {
+    // Frame pixels are y up; SDL's are y down.
+    const AffineTransform& v = designToFrame_;
+    AffineTransform flipped{v.a, -v.b, v.c, -v.d, v.tx, frame_.height - v.ty};
+    return flipped.concat(nodeToWorld);
+}
+
+void SdlRenderer::beginFrame(const Color4B& clear) {
+    if (!sdl_) return;
+    if (!fixedView_) pullDirectorView();
+    clips_.clear();
+    SDL_SetRenderTarget(sdl_, frameTarget());
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(sdl_);
+}
+
+void SdlRenderer::endFrame() {
+    if (!sdl_) return;
+    // Unbalanced clips (a node that threw its stencil away) leave the frame target bound.
+    while (!clips_.empty()) endClip(1, false);
+    SDL_RenderFlush(sdl_);
+    ++stats_.framesDrawn;
+    frameDone();
+}
+
+void SdlRenderer::track(float x, float y) {
+    if (clips_.empty()) return;
+    ClipLayer& c = clips_.back();
+    (c.inMask ? c.maskBox : c.contentBox).add(x, y);
+}
+
+void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q) {
+    if (!sdl_) return;
+    ++stats_.quads;
+    bool solidMask = !clips_.empty() && clips_.back().inMask && clips_.back().solidMask;
+    Texture2D* tex = solidMask ? nullptr : q.texture;
+    Color4B color = solidMask ? Color4B{255, 255, 255, 255} : q.color;
+    if (color.a == 0 && q.blend == BlendMode::Normal) return;
+    SDL_Texture* st = tex ? tex->textureFor(sdl_) : nullptr;
+    if (tex && !st) return;
+
+    AffineTransform m = pixelTransform(nodeToWorld);
+    const Rect& l = q.local;
+    bool axisAligned = std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f && m.a > 0 && m.d < 0;
+    if (fastPath_ && axisAligned && !q.rotated && !q.flipX && !q.flipY) {
+        int x0 = roundi(m.a * l.getMinX() + m.tx), x1 = roundi(m.a * l.getMaxX() + m.tx);
+        int y0 = roundi(m.d * l.getMaxY() + m.ty), y1 = roundi(m.d * l.getMinY() + m.ty);
+        SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+        if (dst.w <= 0 || dst.h <= 0) return;
+        track(static_cast<float>(x0), static_cast<float>(y0));
+        track(static_cast<float>(x1), static_cast<float>(y1));
+        ++stats_.fastQuads;
+        if (st) {
+            SDL_Rect src{roundi(q.src.origin.x), roundi(q.src.origin.y), roundi(q.src.size.width),
+                         roundi(q.src.size.height)};
+            SDL_SetTextureColorMod(st, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(st, color.a);
+            SDL_SetTextureBlendMode(st, sdlBlend(q.blend));
+            SDL_RenderCopy(sdl_, st, &src, &dst);
+        } else {
+            SDL_SetRenderDrawBlendMode(sdl_, sdlBlend(q.blend));
+            SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRect(sdl_, &dst);
+        }
+        return;
+    }
+
+    // Corners in node space: bottom-left, bottom-right, top-left, top-right.
+    Vec2 corners[4] = {{l.getMinX(), l.getMinY()}, {l.getMaxX(), l.getMinY()},
+                       {l.getMinX(), l.getMaxY()}, {l.getMaxX(), l.getMaxY()}};
+    Vec2 uv[4];
+    if (st) {
+        float iw = 1.0f / tex->getPixelsWide(), ih = 1.0f / tex->getPixelsHigh();
+        float sx0 = q.src.getMinX() * iw, sx1 = q.src.getMaxX() * iw;
+        float sy0 = q.src.getMinY() * ih, sy1 = q.src.getMaxY() * ih;
+        // Image corners as stored: top-left, top-right, bottom-left, bottom-right.
+        Vec2 tl{sx0, sy0}, tr{sx1, sy0}, bl{sx0, sy1}, br{sx1, sy1};
+        if (q.rotated) {
+            // Turned clockwise: the image's top-left sits at the region's top-right.
+            Vec2 itl = tr, itr = br, ibl = tl, ibr = bl;
+            tl = itl, tr = itr, bl = ibl, br = ibr;
+        }
+        if (q.flipX) std::swap(tl, tr), std::swap(bl, br);
+        if (q.flipY) std::swap(tl, bl), std::swap(tr, br);
+        uv[0] = bl, uv[1] = br, uv[2] = tl, uv[3] = tr;
+    }
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = m.apply(corners[i]);
+        track(p.x, p.y);
+        v[i].position = {p.x, p.y};
+        v[i].color = {color.r, color.g, color.b, color.a};
+        v[i].tex_coord = {uv[i].x, uv[i].y};
+    }
+    static const int idx[6] = {0, 1, 2, 2, 1, 3};
+    if (st) {
+        SDL_SetTextureColorMod(st, 255, 255, 255);
+        SDL_SetTextureAlphaMod(st, 255);
+        SDL_SetTextureBlendMode(st, sdlBlend(q.blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(sdl_, sdlBlend(q.blend));
+    }
+    stats_.triangles += 2;
+    SDL_RenderGeometry(sdl_, st, v, 4, idx, 6);
+}
+
+void SdlRenderer::drawTriangles(const AffineTransform& nodeToWorld, Texture2D* texture,
+                                const Vertex* in, int count, const int* indices, int indexCount,
+                                BlendMode blend) {
+    if (!sdl_ || count <= 0 || indexCount <= 0) return;
+    bool solidMask = !clips_.empty() && clips_.back().inMask && clips_.back().solidMask;
+    if (solidMask) texture = nullptr;
+    SDL_Texture* st = texture ? texture->textureFor(sdl_) : nullptr;
+    if (texture && !st) return;
+    AffineTransform m = pixelTransform(nodeToWorld);
+    std::vector<SDL_Vertex> v(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Vec2 p = m.apply(in[i].pos);
+        track(p.x, p.y);
+        v[i].position = {p.x, p.y};
+        const Color4B& c = solidMask ? Color4B{255, 255, 255, 255} : in[i].color;
+        v[i].color = {c.r, c.g, c.b, c.a};
+        v[i].tex_coord = {in[i].uv.x, in[i].uv.y};
+    }
+    if (st) {
+        SDL_SetTextureColorMod(st, 255, 255, 255);
+        SDL_SetTextureAlphaMod(st, 255);
+        SDL_SetTextureBlendMode(st, sdlBlend(blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(sdl_, sdlBlend(blend));
+    }
+    stats_.triangles += indexCount / 3;
+    SDL_RenderGeometry(sdl_, st, v.data(), count, indices, indexCount);
+}
+
+SDL_Texture* SdlRenderer::currentTarget() {
+    if (clips_.empty()) return frameTarget();
+    const ClipLayer& c = clips_.back();
+    return c.inMask ? c.mask : c.content;
+}
+
+SDL_Texture* SdlRenderer::acquireTarget() {
+    if (!pool_.empty()) {
+        SDL_Texture* t = pool_.back();
+        pool_.pop_back();
+        return t;
+    }
+    SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                       static_cast<int>(frame_.width),
+                                       static_cast<int>(frame_.height));
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        allTargets_.push_back(t);
+    }
+    return t;
+}
+
+void SdlRenderer::releaseTarget(SDL_Texture* t) {
+    if (t) pool_.push_back(t);
+}
+
+static void clearTransparent(SDL_Renderer* r) {
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+    SDL_RenderClear(r);
+}
+
+void SdlRenderer::beginClip() {
+    if (!sdl_) return;
+    ++stats_.clips;
+    ClipLayer c;
+    c.content = acquireTarget();
+    clips_.push_back(c);
+    SDL_SetRenderTarget(sdl_, c.content);
+    clearTransparent(sdl_);
+}
+
+void SdlRenderer::beginClipStencil(float alphaThreshold) {
+    if (!sdl_ || clips_.empty()) return;
+    ClipLayer& c = clips_.back();
+    c.mask = acquireTarget();
+    c.inMask = true;
+    c.solidMask = alphaThreshold >= 1.0f;
+    SDL_SetRenderTarget(sdl_, c.mask);
+    clearTransparent(sdl_);
+}
+
+bool SdlRenderer::readRect(SDL_Texture* target, int x, int y, int w, int h,
+                           std::vector<uint32_t>& out) {
+    out.resize(static_cast<size_t>(w) * h);
+    SDL_SetRenderTarget(sdl_, target);
+    SDL_Rect r{x, y, w, h};
+    return SDL_RenderReadPixels(sdl_, &r, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4) == 0;
+}
+
+void SdlRenderer::endClip(float alphaThreshold, bool inverted) {
+    if (!sdl_ || clips_.empty()) return;
+    ClipLayer c = clips_.back();
+    clips_.pop_back();
+    // The content was blended onto transparent black, so it holds premultiplied colour; the
+    // mask decides per pixel, and the kept pixels go back as straight alpha.
+    Box region = c.contentBox;
+    if (!inverted) {
+        region.x0 = std::max(region.x0, c.maskBox.x0);
+        region.y0 = std::max(region.y0, c.maskBox.y0);
+        region.x1 = std::min(region.x1, c.maskBox.x1);
+        region.y1 = std::min(region.y1, c.maskBox.y1);
+    }
+    int x0 = std::max(0, static_cast<int>(std::floor(region.x0)) - 1);
+    int y0 = std::max(0, static_cast<int>(std::floor(region.y0)) - 1);
+    int x1 = std::min(static_cast<int>(frame_.width), static_cast<int>(std::ceil(region.x1)) + 1);
+    int y1 = std::min(static_cast<int>(frame_.height), static_cast<int>(std::ceil(region.y1)) + 1);
+    int w = x1 - x0, h = y1 - y0;
+    std::vector<uint32_t> content, mask;
+    bool ok = !region.empty() && w > 0 && h > 0 && readRect(c.content, x0, y0, w, h, content);
+    if (ok && c.mask) ok = readRect(c.mask, x0, y0, w, h, mask);
+    else if (ok) mask.assign(content.size(), 0);
+    SDL_SetRenderTarget(sdl_, currentTarget());
+    if (ok) {
+        uint32_t thr = c.solidMask ? 0u : static_cast<uint32_t>(std::clamp(alphaThreshold, 0.0f, 1.0f) * 255.0f);
+        for (size_t i = 0; i < content.size(); ++i) {
+            bool in = (mask[i] >> 24) > thr;
+            uint32_t p = content[i];
+            uint32_t a = p >> 24;
+            if (in == inverted || a == 0) {
+                content[i] = 0;
+                continue;
+            }
+            if (a < 255) {
+                uint32_t r = std::min(255u, ((p >> 16 & 255) * 255 + a / 2) / a);
+                uint32_t g = std::min(255u, ((p >> 8 & 255) * 255 + a / 2) / a);
+                uint32_t b = std::min(255u, ((p & 255) * 255 + a / 2) / a);
+                content[i] = a << 24 | r << 16 | g << 8 | b;
+            }
+        }
+        SDL_Texture* out = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, w, h);
+        if (out) {
+            SDL_UpdateTexture(out, nullptr, content.data(), w * 4);
+            SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+            SDL_Rect dst{x0, y0, w, h};
+            SDL_RenderCopy(sdl_, out, nullptr, &dst);
+            SDL_RenderFlush(sdl_);
+            SDL_DestroyTexture(out);
+            track(static_cast<float>(x0), static_cast<float>(y0));
+            track(static_cast<float>(x1), static_cast<float>(y1));
+        }
+    }
+    releaseTarget(c.content);
+    releaseTarget(c.mask);
+}
+
+bool SdlRenderer::readPixels(std::vector<uint32_t>& argb, int& w, int& h) {
+    if (!sdl_) return false;
+    w = static_cast<int>(frame_.width);
+    h = static_cast<int>(frame_.height);
+    bool ok = readRect(frameTarget(), 0, 0, w, h, argb);
+    SDL_SetRenderTarget(sdl_, currentTarget());
+    return ok;
+}
+
+bool SdlRenderer::savePng(const std::string& path) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!readPixels(px, w, h) || w <= 0 || h <= 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace eng

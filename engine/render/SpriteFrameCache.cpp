@@ -1,0 +1,102 @@
+// SpriteFrameCache.cpp: reads "frames" and "metadata" of an atlas plist into sprite frames.
+#include "engine/render/SpriteFrameCache.h"
+
+#include "engine/render/TextureCache.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/Plist.h"
+
+namespace eng {
+
+SpriteFrameCache* SpriteFrameCache::getInstance() {
+    static SpriteFrameCache cache;
+    return &cache;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
+    if (full.empty()) return false;
+    if (byFile_.count(full)) return true;
+    std::string xml = FileUtils::getInstance()->getStringFromFile(full);
+    PlistValue root = Plist::parse(xml);
+    if (!root.isDict()) return false;
+    std::string tex = textureFile;
+    if (tex.empty()) {
+        tex = root["metadata"]["textureFileName"].asString();
+        size_t slash = full.rfind('/');
+        if (!tex.empty() && slash != std::string::npos) tex = full.substr(0, slash + 1) + tex;
+    }
+    Texture2D* texture = TextureCache::getInstance()->addImage(tex);
+    if (!texture) return false;
+    return addSpriteFramesWithData(xml, texture, full);
+}
+
+bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistXml, Texture2D* texture,
+                                               const std::string& sourceKey) {
+    if (!texture) return false;
+    PlistValue root = Plist::parse(plistXml);
+    const PlistValue& frames = root["frames"];
+    if (!frames.isDict()) return false;
+    auto& names = byFile_[sourceKey];
+    for (const auto& [name, f] : frames.dict()) {
+        float x, y, w, h;
+        if (!parsePlistRect(f["frame"].asString(), x, y, w, h)) continue;
+        bool rotated = f["rotated"].asBool(false);
+        float ox = 0, oy = 0, sw = 0, sh = 0;
+        parsePlistPoint(f["offset"].asString(), ox, oy);
+        parsePlistPoint(f["sourceSize"].asString(), sw, sh);
+        // "frame" gives the image's own width and height; stored turned, they swap.
+        Rect stored = rotated ? Rect(x, y, h, w) : Rect(x, y, w, h);
+        Ptr<SpriteFrame> frame = SpriteFrame::create(texture, stored, rotated, Vec2(ox, oy), Size(sw, sh));
+        if (!frame) continue;
+        frame->setName(name);
+        frames_[name] = frame;
+        names.insert(name);
+    }
+    return true;
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    if (!frame) return;
+    frame->setName(name);
+    frames_[name] = frame;
+}
+
+bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
+    return !full.empty() && byFile_.count(full);
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    auto it = frames_.find(name);
+    return it == frames_.end() ? nullptr : it->second.get();
+}
+
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
+
+void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
+    auto it = byFile_.find(full.empty() ? plist : full);
+    if (it == byFile_.end()) return;
+    for (const auto& n : it->second) frames_.erase(n);
+    byFile_.erase(it);
+}
+
+void SpriteFrameCache::removeSpriteFrames() {
+    frames_.clear();
+    byFile_.clear();
+}
+
+void SpriteFrameCache::removeUnusedSpriteFrames() {
+    for (auto it = frames_.begin(); it != frames_.end();) {
+        if (it->second->getReferenceCount() == 1) it = frames_.erase(it);
+        else ++it;
+    }
+}
+
+std::vector<std::string> SpriteFrameCache::getSpriteFrameNames() const {
+    std::vector<std::string> out;
+    for (auto& [n, f] : frames_) out.push_back(n);
+    return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+// Texture2D.cpp: surfaces and their per-renderer uploads.
+#include "engine/render/Texture2D.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <mutex>
+#include <unordered_set>
+
+#include "engine/core/Director.h"
+
+namespace eng {
+
+namespace {
+std::unordered_set<Texture2D*>& registry() {
+    static std::unordered_set<Texture2D*> live;
+    return live;
+}
+
+void initImageOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_WEBP | IMG_INIT_JPG); });
+}
+}  // namespace
+
+SDL_Surface* Texture2D::decodeFile(const std::string& fullPath) {
+    if (fullPath.empty()) return nullptr;
+    initImageOnce();
+    SDL_Surface* raw = IMG_Load(fullPath.c_str());
+    if (!raw) return nullptr;
+    if (raw->format->format == SDL_PIXELFORMAT_ARGB8888) return raw;
+    SDL_Surface* conv = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    return conv;
+}
+
+Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        if (!conv) return nullptr;
+        surface = conv;
+    }
+    Ptr<Texture2D> t(new Texture2D());
+    t->surface_ = surface;
+    t->w_ = surface->w;
+    t->h_ = surface->h;
+    registry().insert(t.get());
+    return t;
+}
+
+Ptr<Texture2D> Texture2D::createWithFile(const std::string& fullPath) {
+    Ptr<Texture2D> t = createWithSurface(decodeFile(fullPath));
+    if (t) t->path_ = fullPath;
+    return t;
+}
+
+Texture2D::~Texture2D() {
+    registry().erase(this);
+    for (auto& [r, tex] : uploads_) SDL_DestroyTexture(tex);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+Size Texture2D::getContentSize() const {
+    float csf = Director::getInstance()->getContentScaleFactor();
+    if (csf <= 0) csf = 1;
+    return {w_ / csf, h_ / csf};
+}
+
+SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
+    for (auto& [owner, tex] : uploads_)
+        if (owner == r) return tex;
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, surface_);
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    uploads_.emplace_back(r, tex);
+    return tex;
+}
+
+void Texture2D::surfaceChanged() {
+    for (auto& [r, tex] : uploads_) SDL_DestroyTexture(tex);
+    uploads_.clear();
+}
+
+void Texture2D::forgetRenderer(SDL_Renderer* r) {
+    for (Texture2D* t : registry()) {
+        for (auto it = t->uploads_.begin(); it != t->uploads_.end();) {
+            if (it->first == r) {
+                SDL_DestroyTexture(it->second);
+                it = t->uploads_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+size_t Texture2D::liveCount() { return registry().size(); }
+
+}  // namespace eng

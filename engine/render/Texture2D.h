@@ -1,0 +1,50 @@
+// Texture2D.h: an image in memory (an SDL surface) uploaded lazily to each renderer that draws it.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace eng {
+
+class Texture2D : public Ref {
+public:
+    // Takes ownership of the surface (converted to ARGB8888 if needed). Null on failure.
+    static Ptr<Texture2D> createWithSurface(SDL_Surface* surface);
+    // Decodes a PNG or WebP file (a full path); null when unreadable.
+    static Ptr<Texture2D> createWithFile(const std::string& fullPath);
+    // Decoding alone, safe on a worker thread: an ARGB8888 surface or null.
+    static SDL_Surface* decodeFile(const std::string& fullPath);
+    ~Texture2D() override;
+
+    int getPixelsWide() const { return w_; }
+    int getPixelsHigh() const { return h_; }
+    // Size in design units: pixels divided by the director's content scale factor.
+    Size getContentSize() const;
+    SDL_Surface* getSurface() const { return surface_; }
+    const std::string& getPath() const { return path_; }
+    void setPath(const std::string& p) { path_ = p; }
+
+    // The uploaded texture for a renderer (created on first use; nearest sampling, blended).
+    SDL_Texture* textureFor(SDL_Renderer* r);
+    // Call after changing the surface's pixels so every renderer uploads again.
+    void surfaceChanged();
+    // A renderer going away drops its uploads from every texture.
+    static void forgetRenderer(SDL_Renderer* r);
+    static size_t liveCount();
+
+private:
+    Texture2D() = default;
+    SDL_Surface* surface_ = nullptr;
+    int w_ = 0, h_ = 0;
+    std::string path_;
+    std::vector<std::pair<SDL_Renderer*, SDL_Texture*>> uploads_;
+};
+
+}  // namespace eng

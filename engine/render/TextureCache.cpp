@@ -1,0 +1,144 @@
+// TextureCache.cpp: one worker decodes images; textures are made and handed out on the main thread.
+#include "engine/render/TextureCache.h"
+
+#include <SDL.h>
+
+#include "engine/core/MainQueue.h"
+#include "engine/services/FileUtils.h"
+
+namespace eng {
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache cache;
+    return &cache;
+}
+
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    cv_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+std::string TextureCache::keyFor(const std::string& name) const {
+    if (name.empty()) return {};
+    return FileUtils::getInstance()->fullPathForFilename(name);
+}
+
+Texture2D* TextureCache::addImage(const std::string& name) {
+    std::string key = keyFor(name);
+    if (key.empty()) return nullptr;
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return it->second.get();
+    Ptr<Texture2D> t = Texture2D::createWithFile(key);
+    if (!t) return nullptr;
+    textures_[key] = t;
+    return t.get();
+}
+
+void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
+    if (key.empty() || !texture) return;
+    texture->setPath(key);
+    textures_[key] = texture;
+}
+
+void TextureCache::addImageAsync(const std::string& name, std::function<void(Texture2D*)> callback) {
+    std::string key = keyFor(name);
+    MainQueue::beginTask();
+    auto finish = [callback](Texture2D* t) {
+        if (callback) callback(t);
+        MainQueue::endTask();
+    };
+    if (key.empty()) {
+        MainQueue::post([finish] { finish(nullptr); });
+        return;
+    }
+    if (Texture2D* t = getTextureForKey(key)) {
+        Ptr<Texture2D> keep(t);
+        MainQueue::post([finish, keep] { finish(keep.get()); });
+        return;
+    }
+    auto& waiters = pending_[key];
+    waiters.push_back(finish);
+    if (waiters.size() > 1) return;  // already decoding
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back({key});
+        if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
+    }
+    cv_.notify_one();
+}
+
+void TextureCache::workerLoop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = jobs_.front();
+            jobs_.pop_front();
+        }
+        SDL_Surface* surface = Texture2D::decodeFile(job.key);
+        MainQueue::post([this, key = job.key, surface] {
+            Ptr<Texture2D> t;
+            auto existing = textures_.find(key);
+            if (existing != textures_.end()) {
+                t = existing->second;
+                if (surface) SDL_FreeSurface(surface);
+            } else {
+                t = Texture2D::createWithSurface(surface);
+                if (t) {
+                    t->setPath(key);
+                    textures_[key] = t;
+                }
+            }
+            auto waiters = std::move(pending_[key]);
+            pending_.erase(key);
+            for (auto& w : waiters) w(t.get());
+        });
+    }
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
+    auto it = textures_.find(name);
+    if (it == textures_.end()) {
+        std::string key = keyFor(name);
+        it = key.empty() ? textures_.end() : textures_.find(key);
+    }
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+        if (it->second.get() == texture) {
+            textures_.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& name) {
+    if (textures_.erase(name)) return;
+    std::string key = keyFor(name);
+    if (!key.empty()) textures_.erase(key);
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() == 1) it = textures_.erase(it);
+        else ++it;
+    }
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+
+std::vector<std::string> TextureCache::getLoadedTextureKeys() const {
+    std::vector<std::string> keys;
+    for (auto& [k, t] : textures_) keys.push_back(k);
+    return keys;
+}
+
+}  // namespace eng

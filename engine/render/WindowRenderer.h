@@ -1,0 +1,39 @@
+// WindowRenderer.h: draws the frame into a texture and shows it letterboxed in an SDL window.
+#pragma once
+#include "engine/render/SdlRenderer.h"
+
+struct SDL_Window;
+
+namespace eng {
+
+class WindowRenderer : public SdlRenderer {
+public:
+    // A hardware renderer when one works, SDL's software renderer otherwise.
+    static WindowRenderer* create(SDL_Window* window, bool forceSoftware);
+    ~WindowRenderer() override;
+
+    // Fits a frame of the given shape into the window's drawable area (pixels), centred;
+    // returns true when the frame size changed.
+    bool layout(float aspect);
+    // The frame's place in the drawable area (pixels, top-left origin).
+    int viewportX() const { return vx_; }
+    int viewportY() const { return vy_; }
+    int outputWidth() const { return ow_; }
+    int outputHeight() const { return oh_; }
+    bool isSoftware() const { return software_; }
+    // Shows the last drawn frame again (after the window was uncovered or resized).
+    void present();
+
+protected:
+    SDL_Texture* frameTarget() override { return frame_tex_; }
+    void frameDone() override { present(); }
+
+private:
+    WindowRenderer() = default;
+    SDL_Window* window_ = nullptr;
+    SDL_Texture* frame_tex_ = nullptr;
+    int vx_ = 0, vy_ = 0, ow_ = 0, oh_ = 0;
+    bool software_ = false;
+};
+
+}  // namespace eng
