@@ -1,0 +1,166 @@
+// ScrollViewTest.cpp: dragging, bounce back, inertia, timed scrolls and cancelled children.
+#include <cmath>
+
+#include "UiTestSupport.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ScrollView.h"
+
+using eng::Button;
+using eng::ScrollView;
+using eng::Size;
+using eng::Vec2;
+using eng::Widget;
+
+namespace {
+
+class ScrollViewTest : public uitest::UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        view_ = ScrollView::create();
+        view_->setContentSize(Size(300, 400));
+        view_->setInnerContainerSize(Size(300, 1200));
+        view_->setPosition(100, 100);
+        view_->setBounceEnabled(true);
+        scene()->addChild(view_.get());
+        step();
+    }
+    float offsetY() const { return view_->getScrollOffset().y; }
+    eng::Ptr<ScrollView> view_;
+};
+
+}  // namespace
+
+TEST_F(ScrollViewTest, StartsAtTheTopWithTheRightRange) {
+    EXPECT_FLOAT_EQ(offsetY(), 0);
+    EXPECT_FLOAT_EQ(view_->getMaxScrollOffset().y, 800);
+    // The top of the content is at the top of the view.
+    EXPECT_FLOAT_EQ(view_->getInnerContainerPosition().y, 400 - 1200);
+}
+
+TEST_F(ScrollViewTest, DragMovesTheContentWithTheFinger) {
+    view_->setInertiaScrollEnabled(false);
+    int began = 0, ended = 0;
+    view_->addEventListener([&](eng::Ref*, ScrollView::EventType t) {
+        began += t == ScrollView::EventType::SCROLLING_BEGAN;
+        ended += t == ScrollView::EventType::SCROLLING_ENDED;
+    });
+    // Finger up by 200: the content follows, less the distance before the drag started.
+    drag({250, 200}, {250, 400}, 20);
+    EXPECT_GT(offsetY(), 200 - ScrollView::kDragThreshold - 25);
+    EXPECT_LE(offsetY(), 200.5f);
+    float settled = offsetY();
+    stepSeconds(1);
+    EXPECT_FLOAT_EQ(offsetY(), settled);
+    EXPECT_EQ(began, 1);
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(ScrollViewTest, DragPastTheTopBouncesBack) {
+    view_->setInertiaScrollEnabled(false);
+    drag({250, 400}, {250, 200}, 20, false);  // finger down: content pulled past the top
+    float pulled = view_->getInnerContainerPosition().y;
+    EXPECT_LT(pulled, 400 - 1200 - 20);
+    // Past the bound the content moves at half the finger's speed.
+    EXPECT_GT(pulled, 400 - 1200 - 200);
+    up({250, 200});
+    EXPECT_TRUE(view_->isAutoScrolling());
+    stepSeconds(ScrollView::kBounceBackTime / 2);
+    float midway = view_->getInnerContainerPosition().y;
+    EXPECT_GT(midway, pulled);
+    EXPECT_LT(midway, -800.0f);
+    stepSeconds(ScrollView::kBounceBackTime);
+    EXPECT_FLOAT_EQ(offsetY(), 0);
+    EXPECT_FALSE(view_->isAutoScrolling());
+}
+
+TEST_F(ScrollViewTest, WithoutBounceTheContentStopsAtTheEdge) {
+    view_->setBounceEnabled(false);
+    view_->setInertiaScrollEnabled(false);
+    drag({250, 400}, {250, 200}, 10);
+    EXPECT_FLOAT_EQ(offsetY(), 0);
+    view_->jumpToBottom();
+    drag({250, 200}, {250, 450}, 10);
+    EXPECT_FLOAT_EQ(offsetY(), 800);
+}
+
+TEST_F(ScrollViewTest, AFlickGlidesOnAndStopsInsideTheBounds) {
+    drag({250, 150}, {250, 450}, 6);
+    float atRelease = offsetY();
+    stepSeconds(0.2f);
+    EXPECT_GT(offsetY(), atRelease + 20);
+    stepSeconds(4);
+    EXPECT_FALSE(view_->isAutoScrolling());
+    EXPECT_GE(offsetY(), 0);
+    EXPECT_LE(offsetY(), 800);
+}
+
+TEST_F(ScrollViewTest, TimedScrollAndJump) {
+    view_->scrollToOffset({0, 600}, 1.0f, false);
+    stepSeconds(0.5f);
+    EXPECT_NEAR(offsetY(), 300, 15);
+    stepSeconds(0.6f);
+    EXPECT_FLOAT_EQ(offsetY(), 600);
+    view_->jumpToOffset({0, 5000});
+    EXPECT_FLOAT_EQ(offsetY(), 800);
+    view_->jumpToPercentVertical(25);
+    EXPECT_FLOAT_EQ(offsetY(), 200);
+    view_->scrollToTop(0.3f);
+    stepSeconds(0.4f);
+    EXPECT_FLOAT_EQ(offsetY(), 0);
+}
+
+TEST_F(ScrollViewTest, ChildrenGoIntoTheInnerContainer) {
+    auto b = Widget::create();
+    b->setName("tile");
+    view_->addChild(b.get());
+    EXPECT_EQ(b->getParent(), view_->getInnerContainer());
+    EXPECT_EQ(view_->getChildByName("tile"), b.get());
+    EXPECT_EQ(view_->getChildrenCount(), 1u);
+}
+
+TEST_F(ScrollViewTest, DraggingAcrossAButtonCancelsItAndScrolls) {
+    view_->setInertiaScrollEnabled(false);
+    auto button = Button::create();
+    button->setContentSize(Size(200, 100));
+    // Inner coordinates: near the top of the content, on screen at about y 400.
+    button->setPosition(150, 1200 - 100);
+    view_->addChild(button.get());
+    std::vector<Widget::TouchEventType> events;
+    int clicks = 0;
+    button->addTouchEventListener([&](eng::Ref*, Widget::TouchEventType t) { events.push_back(t); });
+    button->addClickEventListener([&](eng::Ref*) { ++clicks; });
+    step();
+
+    drag({250, 400}, {250, 560}, 16);
+    EXPECT_EQ(clicks, 0);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front(), Widget::TouchEventType::BEGAN);
+    EXPECT_EQ(events.back(), Widget::TouchEventType::CANCELED);
+    EXPECT_EQ(std::count(events.begin(), events.end(), Widget::TouchEventType::CANCELED), 1);
+    EXPECT_GT(offsetY(), 100);
+    EXPECT_FALSE(button->isHighlighted());
+
+    // A tap on it still clicks.
+    events.clear();
+    view_->jumpToTop();
+    step();
+    tap({250, 400});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(events, (std::vector<Widget::TouchEventType>{Widget::TouchEventType::BEGAN,
+                                                           Widget::TouchEventType::ENDED}));
+}
+
+TEST_F(ScrollViewTest, ChildrenOutsideTheViewTakeNoTouches) {
+    auto button = Button::create();
+    button->setContentSize(Size(200, 100));
+    button->setPosition(150, 750);  // just below the visible window, still on screen
+    view_->addChild(button.get());
+    int clicks = 0;
+    button->addClickEventListener([&](eng::Ref*) { ++clicks; });
+    step();
+    // On screen it spans y 0..100, under the view (which starts at y 100).
+    Vec2 world = button->convertToWorldSpace(Vec2(100, 50));
+    tap(world);
+    EXPECT_EQ(clicks, 0);
+}
