@@ -1,0 +1,344 @@
+// PuzzleHelper.cpp: catalogue loading, level files and the word accessors of the current level.
+#include "content/PuzzleHelper.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include "app/MpbGame.h"
+#include "content/JsonRead.h"
+#include "content/LevelOrderRules.h"
+#include "content/RemoteCategoryHelper.h"
+#include "content/format/Scramble.h"
+#include "daily/DailyQuizHelper.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/MessageBox.h"
+#include "engine/services/SettingsStore.h"
+
+namespace {
+
+std::unique_ptr<PuzzleHelper>& slot() {
+    static std::unique_ptr<PuzzleHelper> instance;
+    return instance;
+}
+
+// Empty reads are retried at most twice over the life of the process.
+int gEmptyReadRetries = 0;
+
+bool contains(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+int indexOf(const std::vector<std::string>& v, const std::string& s) {
+    auto it = std::find(v.begin(), v.end(), s);
+    return it == v.end() ? -1 : static_cast<int>(it - v.begin());
+}
+
+}  // namespace
+
+PuzzleHelper* PuzzleHelper::getInstance() {
+    if (!slot()) {
+        slot().reset(new PuzzleHelper());
+        slot()->loadcategoriesJSON();
+    }
+    return slot().get();
+}
+
+void PuzzleHelper::destroyInstance() { slot().reset(); }
+
+PuzzleHelper::PuzzleHelper() {
+    doc_.SetArray();
+    starting_ = MpbGame::getStartingCategories();
+    videoUnlock_ = MpbGame::getVideoUnlockCategories();
+    tutorial_ = {"popculture", "movies", "music", "animals"};
+}
+
+void PuzzleHelper::loadcategoriesJSON() {
+    std::string text = eng::FileUtils::getInstance()->getStringFromFile("puzzles/categories.json");
+    rapidjson::Document d;
+    if (!jsonread::parse(d, text) || !d.IsArray()) {
+        eng::MessageBox::show("No categories!", "No Categories found");
+        return;
+    }
+    for (auto& e : d.GetArray()) {
+        std::string id = jsonread::str(e, "id");
+        ids_.push_back(id);
+        titles_.push_back(jsonread::str(e, "title"));
+        icons_.push_back(jsonread::str(e, "img"));
+        descs_.push_back(jsonread::str(e, "desc"));
+        if (!contains(starting_, id)) locked_.push_back(id);
+    }
+}
+
+void PuzzleHelper::loadRemoteCategoriesJSON() {
+    if (remoteMerged_) return;
+    remoteMerged_ = true;
+    std::string path = RemoteCategoryHelper::getInstance()->getWritePath() + "category-metadata.json";
+    std::string text = eng::FileUtils::getInstance()->getStringFromFile(path);
+    rapidjson::Document d;
+    if (!jsonread::parse(d, text) || !d.IsObject()) {
+        eng::MessageBox::show("remote JSON error!", "No Remote Categories found");
+        return;
+    }
+    const rapidjson::Value* cats = jsonread::member(d, "categories");
+    if (!cats || !cats->IsArray()) return;
+    for (auto& e : cats->GetArray()) {
+        std::string id = jsonread::str(e, "id");
+        // The id names a folder in the download folder: one that could leave it is skipped.
+        if (!isSafePathPart(id)) continue;
+        ids_.push_back(id);
+        if (!contains(starting_, id)) locked_.push_back(id);
+        remote_.push_back(id);
+        titles_.push_back(jsonread::str(e, "title"));
+        descs_.push_back(jsonread::str(e, "description"));
+        icons_.push_back(jsonread::str(e, "img", id));
+    }
+}
+
+std::string PuzzleHelper::getCategoryTitle(const std::string& id) const {
+    int i = indexOf(ids_, id);
+    return i < 0 ? "null" : titles_[i];
+}
+
+std::string PuzzleHelper::getCategoryDescription(const std::string& id) const {
+    int i = indexOf(ids_, id);
+    return i < 0 ? "" : descs_[i];
+}
+
+std::string PuzzleHelper::getCategoryIcon(const std::string& id) const {
+    int i = indexOf(ids_, id);
+    return i < 0 ? id : icons_[i];
+}
+
+bool PuzzleHelper::isCategoryRemote(const std::string& id) const { return contains(remote_, id); }
+
+bool PuzzleHelper::isCategoryFreeToStart(const std::string& id) const { return contains(starting_, id); }
+
+bool PuzzleHelper::isSafePathPart(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    if (name.find("..") != std::string::npos) return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c == ':' || c < 0x20) return false;
+    return true;
+}
+
+// ---- level loading -------------------------------------------------------------------------
+
+bool PuzzleHelper::init(const std::string& category, bool load) {
+    category_ = category;
+    level_ = getLevel(category);
+    if (level_ == 10 || !load) return true;
+    if (level_ < 0 || level_ > 9) return false;
+    std::vector<int> order = getGeneratedRandLevelsOrder(category);
+    if (order.size() == 10 && order[0] >= 3) {
+        fixLevelOrderIssue(order);
+        order = getGeneratedRandLevelsOrder(category);
+    }
+    if (level_ >= static_cast<int>(order.size())) return false;
+    levelIndex_ = order[level_];
+    return loadEncryptedJson();
+}
+
+std::string PuzzleHelper::levelFilePath(const std::string& category) const {
+    if (isCategoryRemote(category))
+        return RemoteCategoryHelper::getInstance()->getWritePath() + category + "/en_" + category + ".json";
+    return "puzzles/en_" + category + ".json";
+}
+
+bool PuzzleHelper::readLevelFile(const std::string& path, rapidjson::Document& doc) const {
+    std::vector<uint8_t> data = eng::FileUtils::getInstance()->getDataFromFile(path);
+    if (data.empty()) return false;
+    std::string text = content::scrambled(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    return jsonread::parse(doc, text) && doc.IsArray();
+}
+
+bool PuzzleHelper::loadEncryptedJson() {
+    const std::string path = levelFilePath(category_);
+    auto* fu = eng::FileUtils::getInstance();
+    std::vector<uint8_t> data = fu->getDataFromFile(path);
+    while (data.empty() && gEmptyReadRetries < 2) {
+        ++gEmptyReadRetries;
+        data = fu->getDataFromFile(path);
+    }
+    std::string text = content::scrambled(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    rapidjson::Document d;
+    if (!jsonread::parse(d, text) || !d.IsArray()) {
+        doc_.SetArray();
+        eng::MessageBox::show("No Levels!", "No Levels found");
+        return false;
+    }
+    doc_.Swap(d);
+    return true;
+}
+
+std::string PuzzleHelper::dailyQuizIdFor(int day, int month, int year) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d%02d%02d", year, month, day);
+    return buf;
+}
+
+std::string PuzzleHelper::dailyQuizFolderFor(int day, int month, int year) {
+    if (year > 2019 || (year == 2019 && month > 1)) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d%02d", month, day);
+        return buf;
+    }
+    return dailyQuizIdFor(day, month, year);
+}
+
+bool PuzzleHelper::initDailyQuiz(int day, int month, int year) {
+    dailyQuizId_ = dailyQuizIdFor(day, month, year);
+    category_ = "dailyquiz" + dailyQuizId_;
+    level_ = 0;
+    levelIndex_ = 0;
+    dailyQuizDir_ = dailyQuizFolderFor(day, month, year);
+    std::string path = DailyQuizHelper::getInstance()->getWritePath() + dailyQuizDir_ + "/quiz.json";
+    rapidjson::Document d;
+    if (!jsonread::parse(d, eng::FileUtils::getInstance()->getStringFromFile(path)) || !d.IsArray()) {
+        doc_.SetArray();
+        return false;
+    }
+    doc_.Swap(d);
+    return true;
+}
+
+bool PuzzleHelper::isCategoryDailyQuiz() const { return category_.find("dailyquiz") != std::string::npos; }
+
+int PuzzleHelper::getLevel(const std::string& category) const {
+    return eng::SettingsStore::getInstance()->getIntegerForKey("category_" + category + "_level", 0);
+}
+
+// ---- word accessors ------------------------------------------------------------------------
+
+const rapidjson::Value* PuzzleHelper::currentLevel() const {
+    if (!doc_.IsArray() || levelIndex_ < 0 || levelIndex_ >= static_cast<int>(doc_.Size())) return nullptr;
+    const rapidjson::Value& l = doc_[levelIndex_];
+    return l.IsArray() ? &l : nullptr;
+}
+
+const rapidjson::Value* PuzzleHelper::wordAt(int n) const {
+    const rapidjson::Value* l = currentLevel();
+    if (!l || n < 0 || n >= static_cast<int>(l->Size())) return nullptr;
+    const rapidjson::Value& w = (*l)[n];
+    return w.IsObject() ? &w : nullptr;
+}
+
+int PuzzleHelper::getTotalWords() const {
+    const rapidjson::Value* l = currentLevel();
+    return l ? static_cast<int>(l->Size()) : 0;
+}
+
+std::string PuzzleHelper::getWord(int n) const {
+    const rapidjson::Value* w = wordAt(n);
+    std::string out;
+    if (!w) return out;
+    for (char c : jsonread::str(*w, "word"))
+        if (c != ' ') out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return out;
+}
+
+int PuzzleHelper::getWordSize(int n) const {
+    const rapidjson::Value* w = wordAt(n);
+    if (!w) return 0;
+    std::string s = jsonread::str(*w, "word");
+    return static_cast<int>(s.size() - std::count(s.begin(), s.end(), ' '));
+}
+
+std::vector<int> PuzzleHelper::getSpaceLocations(int n) const {
+    std::vector<int> out;
+    const rapidjson::Value* w = wordAt(n);
+    if (!w) return out;
+    int letters = 0;
+    for (char c : jsonread::str(*w, "word")) {
+        if (c == ' ') out.push_back(letters);
+        else ++letters;
+    }
+    return out;
+}
+
+int PuzzleHelper::getWordTag(int n) const {
+    const rapidjson::Value* w = wordAt(n);
+    return w ? jsonread::integer(*w, "number", 0) : 0;
+}
+
+std::pair<int, int> PuzzleHelper::getStartingPos(int n) const {
+    const rapidjson::Value* w = wordAt(n);
+    if (!w) return {-1, -1};
+    const rapidjson::Value* r = jsonread::member(*w, "row");
+    const rapidjson::Value* c = jsonread::member(*w, "column");
+    int row = r && r->IsNumber() ? jsonread::integer(*w, "row") - 1 : -1;
+    int col = c && c->IsNumber() ? jsonread::integer(*w, "column") - 1 : -1;
+    return {row, col};
+}
+
+int PuzzleHelper::getOrientation(int n) const {
+    const rapidjson::Value* w = wordAt(n);
+    if (!w) return WORD_ORIENTATION_DOWN;
+    std::string o = jsonread::str(*w, "orientation");
+    std::transform(o.begin(), o.end(), o.begin(), [](unsigned char c) { return std::tolower(c); });
+    return o == "across" ? WORD_ORIENTATION_ACROSS : WORD_ORIENTATION_DOWN;
+}
+
+int PuzzleHelper::getWordHintType(int n) const {
+    const rapidjson::Value* w = wordAt(n);
+    if (!w) return 4;
+    std::string t = jsonread::str(*w, "hint-type");
+    if (t == "text") return 0;
+    if (t == "image") return 1;
+    if (t == "emojis") return 2;
+    if (t == "gif") return 3;
+    return 4;
+}
+
+std::string PuzzleHelper::getHintText(int n) const {
+    const rapidjson::Value* w = wordAt(n);
+    return w ? jsonread::str(*w, "hint-text") : std::string();
+}
+
+bool PuzzleHelper::isTextHintLyrics(int n) const {
+    std::string t = getHintText(n);
+    return !t.empty() && t[0] == '\r';
+}
+
+std::string PuzzleHelper::getHintCategory(int n) const {
+    const rapidjson::Value* w = wordAt(n);
+    return w ? jsonread::str(*w, "image-category") : std::string();
+}
+
+int PuzzleHelper::getNofImages(int n) const {
+    const rapidjson::Value* w = wordAt(n);
+    const rapidjson::Value* im = w ? jsonread::member(*w, "images") : nullptr;
+    return im && im->IsArray() ? static_cast<int>(im->Size()) : 0;
+}
+
+std::string PuzzleHelper::getHintImagePath(int n, int i) const {
+    static const std::string kMissing = "puzzles/images/img_err.webp";
+    const rapidjson::Value* w = wordAt(n);
+    const rapidjson::Value* im = w ? jsonread::member(*w, "images") : nullptr;
+    if (!im || !im->IsArray() || i < 0 || i >= static_cast<int>(im->Size()) || !(*im)[i].IsString())
+        return kMissing;
+    std::string name((*im)[i].GetString(), (*im)[i].GetStringLength());
+    // The name comes from a downloaded file: it must stay inside the picture folder.
+    if (!isSafePathPart(name)) return kMissing;
+    const std::string kind = getWordHintType(n) == 2 ? "emojis/" : "images/";
+    std::string path;
+    if (isCategoryDailyQuiz())
+        path = DailyQuizHelper::getInstance()->getWritePath() + dailyQuizDir_ + "/" + kind + name;
+    else if (isCategoryRemote(category_))
+        path = RemoteCategoryHelper::getInstance()->getWritePath() + category_ + "/" + kind + name;
+    else
+        path = "puzzles/" + kind + name;
+    return eng::FileUtils::getInstance()->isFileExist(path) ? path : kMissing;
+}
+
+std::vector<double> PuzzleHelper::getFrameDelays(int n) const {
+    std::vector<double> out(static_cast<size_t>(getNofImages(n)), static_cast<double>(0.3f));
+    const rapidjson::Value* w = wordAt(n);
+    const rapidjson::Value* t = w ? jsonread::member(*w, "hint-text") : nullptr;
+    if (t && t->IsArray()) {
+        for (rapidjson::SizeType i = 0; i < t->Size() && i < out.size(); ++i)
+            if ((*t)[i].IsNumber()) out[i] = (*t)[i].GetDouble();
+    }
+    return out;
+}

@@ -1,0 +1,23 @@
+// RemoteCategoryHelper.cpp: the download folder; download reports are ignored for now.
+#include "content/RemoteCategoryHelper.h"
+
+#include "engine/services/FileUtils.h"
+
+RemoteCategoryHelper* RemoteCategoryHelper::getInstance() {
+    static RemoteCategoryHelper instance;
+    return &instance;
+}
+
+std::string RemoteCategoryHelper::getWritePath() {
+    if (writePath_.empty()) writePath_ = eng::FileUtils::getInstance()->getWritablePath() + "main-puzzle/";
+    return writePath_;
+}
+
+void RemoteCategoryHelper::setWritePath(const std::string& path) {
+    writePath_ = path;
+    if (!writePath_.empty() && writePath_.back() != '/') writePath_ += '/';
+}
+
+void RemoteCategoryHelper::handleDownloadStatus(const std::string&, bool) {}
+
+void RemoteCategoryHelper::handleDownloadProgress(const std::string&, int) {}

@@ -1,0 +1,11 @@
+// Achievements.cpp: neutral until the achievement book is filled in.
+#include "rewards/Achievements.h"
+
+Achievements* Achievements::getInstance() {
+    static Achievements instance;
+    return &instance;
+}
+
+void Achievements::checkAchievementsAboutSpentCoins() {}
+
+void Achievements::setUnlocked(const std::string&, bool) {}

@@ -1,0 +1,11 @@
+// SyncHelper.cpp: neutral until the synchronisation protocol is filled in.
+#include "sync/SyncHelper.h"
+
+SyncHelper* SyncHelper::getInstance() {
+    static SyncHelper instance;
+    return &instance;
+}
+
+void SyncHelper::init(const std::string&, const std::string&) {}
+
+bool SyncHelper::updateCoins(int) { return false; }
