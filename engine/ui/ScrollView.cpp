@@ -38,7 +38,8 @@ bool ScrollView::init() {
     inner_ = Widget::create();
     inner_->setAnchorPoint(Vec2(0, 0));
     inner_->setName("innerContainer");
-    Node::addChild(inner_.get());
+    // The two-argument form: the others dispatch back to our overrides.
+    Node::addChild(inner_.get(), 0);
     barV_ = ScrollBar::create();
     barH_ = ScrollBar::create();
     Node::addChild(barV_.get(), 1);
