@@ -98,24 +98,24 @@ void coin(cairo_t* cr, const Job& j) {
 }
 
 void coinPile(cairo_t* cr, const Job& j) {
-    int n = j.flag("count_from_index", false) ? j.index : int(j.num("count", 3));
-    n = std::max(1, n);
-    double r = std::min(j.w, j.h) * (n == 1 ? 0.42 : n <= 3 ? 0.3 : n <= 5 ? 0.26 : 0.2);
-    // Coins sit in rows from the bottom up, each row a little narrower.
-    std::vector<std::pair<double, double>> spots;
-    int perRow = n <= 2 ? n : n <= 5 ? 3 : 4;
+    int n = std::max(1, j.flag("count_from_index", false) ? j.index : int(j.num("count", 3)));
+    if (n == 1) { paintCoin(cr, j.w / 2, j.h / 2, std::min(j.w, j.h) * 0.42); return; }
+    // A heap: rows from the bottom up, each one coin narrower, sized so the heap fits.
+    int bottom = 1;
+    while (bottom * (bottom + 1) / 2 < n) ++bottom;
+    int rows = 0;
+    for (int left = n, w = bottom; left > 0; left -= w, --w) ++rows;
+    double pitch = 1.5, lift = 1.1;
+    double r = std::min(j.w / (pitch * (bottom - 1) + 2.1), j.h / (lift * (rows - 1) + 2.2));
     int placed = 0;
-    double y = j.h - r - 2;
-    for (int row = 0; placed < n; ++row) {
-        int inRow = std::min(perRow - row, n - placed);
-        if (inRow <= 0) inRow = 1;
-        double span = (inRow - 1) * r * 1.5;
-        for (int k = 0; k < inRow; ++k) spots.push_back({j.w / 2 - span / 2 + k * r * 1.5, y});
+    double y = j.h - r * 1.1;
+    for (int w = bottom; placed < n; --w) {
+        int inRow = std::min(w, n - placed);
+        double span = (inRow - 1) * r * pitch;
+        for (int k = 0; k < inRow; ++k) paintCoin(cr, j.w / 2 - span / 2 + k * r * pitch, y, r);
         placed += inRow;
-        y -= r * 1.1;
+        y -= r * lift;
     }
-    if (n == 1) spots = {{j.w / 2, j.h / 2}};
-    for (auto& [x, yy] : spots) paintCoin(cr, x, yy, r, 1.0);
 }
 
 void chest(cairo_t* cr, const Job& j) {

@@ -81,7 +81,13 @@ void fillGreen(cairo_t* cr, const Job& j) {
     cairo_clip(cr);
     drawTile(cr, 1, 1, j.w - 2, j.h - 2, r, colour("green"), true);
     cairo_restore(cr);
-    if (t < 1) drawRing(cr, j.w / 2, j.h / 2, std::min(rad, j.w * 0.5), 2.5, colour("green_light").withAlpha(0.9));
+    if (t < 1) {
+        cairo_save(cr);
+        roundRectPath(cr, 1, 1, j.w - 2, j.h - 2, r);
+        cairo_clip(cr);
+        drawRing(cr, j.w / 2, j.h / 2, rad, 2.5, colour("green_light").withAlpha(0.9));
+        cairo_restore(cr);
+    }
 }
 
 void slide(cairo_t* cr, const Job& j) {
@@ -272,12 +278,13 @@ void textPop(cairo_t* cr, const Job& j) {
     cairo_translate(cr, -j.w / 2, -j.h / 2);
     std::string text = j.str("text");
     Rgba edge = colour("navy"), shadow = colour("navy").withAlpha(0.5), gold = colour("gold");
-    double size = j.h * 0.56;
-    drawText(cr, text, j.w / 2 + 2, j.h / 2 + 5, size, shadow, &shadow, j.h * 0.06, j.w * 0.92);
-    drawText(cr, text, j.w / 2, j.h / 2, size, gold, &edge, j.h * 0.06, j.w * 0.92);
+    // Sized so the pop's overshoot (about 1.2x) stays inside the frame.
+    double size = j.h * 0.5, maxW = j.w * 0.76;
+    drawText(cr, text, j.w / 2 + 2, j.h / 2 + 4, size, shadow, &shadow, j.h * 0.05, maxW);
+    drawText(cr, text, j.w / 2, j.h / 2, size, gold, &edge, j.h * 0.05, maxW);
     if (shineT >= 0 && shineT < 1) {
         cairo_push_group(cr);
-        drawText(cr, text, j.w / 2, j.h / 2, size, colour("white"), nullptr, 0, j.w * 0.92);
+        drawText(cr, text, j.w / 2, j.h / 2, size, colour("white"), nullptr, 0, maxW);
         cairo_pattern_t* textMask = cairo_pop_group(cr);
         double cx = -0.2 * j.w + shineT * 1.4 * j.w;
         cairo_pattern_t* band = cairo_pattern_create_linear(cx - 40, 0, cx + 40, 0);

@@ -176,10 +176,10 @@ const std::map<std::string, Fn>& table() {
             cairo_new_path(cr); cairo_arc(cr, 0.5, -0.1, 0.5, M_PI * 0.3, M_PI * 0.7); cairo_set_line_width(cr, 0.05); cairo_stroke(cr);
             cairo_new_path(cr); cairo_arc(cr, 0.5, 1.1, 0.5, M_PI * 1.3, M_PI * 1.7); cairo_set_line_width(cr, 0.05); cairo_stroke(cr); ink(cr); }},
         {"ball", [](cairo_t* cr) { circle(cr, 0.5, 0.5, 0.4); cairo_fill(cr); cut(cr);
-            double cx = 0.5, cy = 0.5; cairo_new_path(cr);
-            for (int i = 0; i < 5; ++i) { double a = -M_PI / 2 + i * 2 * M_PI / 5; double x = cx + 0.15 * std::cos(a), y = cy + 0.15 * std::sin(a); if (!i) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y); }
-            cairo_close_path(cr); cairo_fill(cr);
-            for (int i = 0; i < 5; ++i) { double a = -M_PI / 2 + i * 2 * M_PI / 5; line(cr, cx + 0.15 * std::cos(a), cy + 0.15 * std::sin(a), cx + 0.4 * std::cos(a), cy + 0.4 * std::sin(a), 0.05); }
+            // Seams of a basketball: one across, one down and two side curves.
+            line(cr, 0.1, 0.5, 0.9, 0.5, 0.05); line(cr, 0.5, 0.1, 0.5, 0.9, 0.05);
+            cairo_new_path(cr); cairo_arc(cr, -0.05, 0.5, 0.42, -0.75, 0.75); stroke(cr, 0.05);
+            cairo_new_path(cr); cairo_arc(cr, 1.05, 0.5, 0.42, M_PI - 0.75, M_PI + 0.75); stroke(cr, 0.05);
             ink(cr); }},
         {"flask", [](cairo_t* cr) { poly(cr, {0.4, 0.1, 0.6, 0.1, 0.6, 0.4, 0.86, 0.84, 0.8, 0.9, 0.2, 0.9, 0.14, 0.84, 0.4, 0.4}); cairo_fill(cr);
             cut(cr); poly(cr, {0.44, 0.16, 0.56, 0.16, 0.56, 0.42, 0.68, 0.62, 0.32, 0.62, 0.44, 0.42}); cairo_fill(cr); ink(cr);

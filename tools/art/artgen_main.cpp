@@ -71,15 +71,12 @@ void parallelFor(size_t n, int threads, F f) {
     for (auto& t : pool) t.join();
 }
 
-// Contact sheets: every frame on a grid with its name, and one strip per frame run.
+// Contact sheets: every frame on a grid with its name (one sheet, and the same split into pages
+// small enough to look at), and one strip per frame run.
 void writeContact(const std::vector<Job>& jobs, const std::vector<cairo_surface_t*>& images,
                   const std::string& dir) {
-    const int cell = 180, label = 26, cols = 12;
-    std::vector<size_t> frames;
-    for (size_t i = 0; i < jobs.size(); ++i) frames.push_back(i);
-    int rows = int((frames.size() + cols - 1) / cols);
-    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cols * cell, rows * (cell + label));
-    cairo_t* cr = cairo_create(sheet);
+    const int cell = 180, label = 26, cols = 12, pageRows = 6;
+    cairo_t* cr = nullptr;
     auto checker = [&](double x, double y, double w, double h) {
         for (int yy = 0; yy < h; yy += 12)
             for (int xx = 0; xx < w; xx += 12) {
@@ -99,17 +96,29 @@ void writeContact(const std::vector<Job>& jobs, const std::vector<cairo_surface_
         cairo_paint(cr);
         cairo_restore(cr);
     };
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    for (size_t k = 0; k < frames.size(); ++k) {
-        double x = double(k % cols) * cell, y = double(k / cols) * (cell + label);
-        checker(x + 4, y + 4, cell - 8, cell - 8);
-        place(images[frames[k]], x + 6, y + 6, cell - 12);
-        drawText(cr, jobs[frames[k]].name, x + cell / 2.0, y + cell + label / 2.0 - 2, 13, rgb(20, 20, 20), nullptr, 0, cell - 6);
+    auto sheet = [&](size_t from, size_t to, const std::string& path) {
+        int rows = int((to - from + cols - 1) / cols);
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cols * cell, rows * (cell + label));
+        cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        for (size_t k = from; k < to; ++k) {
+            double x = double((k - from) % cols) * cell, y = double((k - from) / cols) * (cell + label);
+            checker(x + 4, y + 4, cell - 8, cell - 8);
+            place(images[k], x + 6, y + 6, cell - 12);
+            drawText(cr, jobs[k].name, x + cell / 2.0, y + cell + label / 2.0 - 2, 13, rgb(20, 20, 20), nullptr, 0, cell - 6);
+        }
+        cairo_destroy(cr);
+        writeImage(s, path);
+        cairo_surface_destroy(s);
+    };
+    sheet(0, jobs.size(), dir + "/all-frames.png");
+    const size_t perPage = size_t(cols) * pageRows;
+    for (size_t p = 0; p * perPage < jobs.size(); ++p) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/page-%02zu.png", p + 1);
+        sheet(p * perPage, std::min(jobs.size(), (p + 1) * perPage), dir + name);
     }
-    cairo_destroy(cr);
-    writeImage(sheet, dir + "/all-frames.png");
-    cairo_surface_destroy(sheet);
 
     std::map<std::string, std::vector<size_t>> runs;
     for (size_t i = 0; i < jobs.size(); ++i)
