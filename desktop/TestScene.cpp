@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "engine/core/ActionComposite.h"
+#include "engine/core/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
@@ -42,7 +44,14 @@ bool EngineTestScene::init() {
 
     auto spinner = box("spinner", Color4B{240, 180, 40, 255}, 120, 120, Vec2(size.width / 2, size.height * 0.7f));
     addChild(spinner);
-    spinner->schedule([s = spinner.get()](float dt) { s->setRotation(s->getRotation() + 180.0f * dt); }, "spin");
+    spinner->runAction(RepeatForever::create(RotateBy::create(2.0f, 360.0f)));
+
+    // Slides 200 units right and back every 2 s while pulsing in size.
+    auto slider = box("slider", Color4B{200, 70, 70, 255}, 80, 80, Vec2(size.width / 2 - 100, size.height * 0.5f));
+    addChild(slider);
+    slider->runAction(RepeatForever::create(
+        Sequence::create({MoveBy::create(1.0f, Vec2(200, 0)), MoveBy::create(1.0f, Vec2(-200, 0))})));
+    slider->runAction(RepeatForever::create(Sequence::create({ScaleTo::create(0.5f, 1.25f), ScaleTo::create(0.5f, 1.0f)})));
 
     auto button = box("button", Color4B{60, 160, 90, 255}, 200, 100, Vec2(size.width / 2, 350));
     button->setTag(0);

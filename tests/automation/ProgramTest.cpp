@@ -278,3 +278,17 @@ TEST(Program, FlagsHelpVersionAndErrors) {
     auto missing = run("--headless --script /nonexistent/script.txt");
     EXPECT_EQ(missing.first, 2);
 }
+
+TEST(Program, ActionsRunOnTheVirtualClock) {
+    TempFolder dir;
+    // The slider moves 200 units right in 1 s and back in the next. The program's first frame
+    // put the scene on stage, so its actions start with the script's first frame.
+    ProgramRun r = runTavora(dir, "tree slider\nstep 1\ntree slider\nstep 1\ntree slider\n", true);
+    expectAnswers(r, 5);
+    double x0 = parse(r.lines[0])["tree"]["position"][0].GetDouble();
+    double x1 = parse(r.lines[2])["tree"]["position"][0].GetDouble();
+    double x2 = parse(r.lines[4])["tree"]["position"][0].GetDouble();
+    EXPECT_NEAR(x0, 220, 0.01);
+    EXPECT_NEAR(x1, 420, 0.01) << "at the far end after exactly 1 s";
+    EXPECT_NEAR(x2, 220, 0.01) << "back after 2 s";
+}
