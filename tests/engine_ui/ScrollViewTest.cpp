@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "UiTestSupport.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/render/OffscreenRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 
@@ -163,4 +165,28 @@ TEST_F(ScrollViewTest, ChildrenOutsideTheViewTakeNoTouches) {
     Vec2 world = button->convertToWorldSpace(Vec2(100, 50));
     tap(world);
     EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ScrollViewTest, DrawsOnlyInsideItsRectangle) {
+    auto r = eng::OffscreenRenderer::create(640, 960);
+    ASSERT_TRUE(r);
+    eng::Director::getInstance()->setRenderer(r.get());
+    // A red layer far larger than the view, inside the content.
+    auto red = eng::LayerColor::create(eng::Color4B{255, 0, 0, 255}, 2000, 2000);
+    red->setPosition(-500, -500);
+    view_->addChild(red.get());
+    step();
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(r->readPixels(px, w, h));
+    auto at = [&](int x, int yUp) { return px[static_cast<size_t>(h - 1 - yUp) * w + x] & 0xffffff; };
+    EXPECT_EQ(at(250, 300), 0xff0000u);  // inside the view (100..400 x 100..500)
+    EXPECT_NE(at(50, 300), 0xff0000u);   // left of it
+    EXPECT_NE(at(250, 600), 0xff0000u);  // above it
+    view_->setClippingEnabled(false);
+    view_->jumpToOffset({0, 1});  // something changed: draw again
+    step();
+    ASSERT_TRUE(r->readPixels(px, w, h));
+    EXPECT_EQ(at(250, 600), 0xff0000u);
+    eng::Director::getInstance()->setRenderer(nullptr);
 }
