@@ -259,63 +259,88 @@ void Label::updateContent() {
 }
 
 bool Label::buildTTF(float scale) {
-    int px = std::max(1, static_cast<int>(std::lround(ttf_.fontSize * scale)));
-    TTF_Font* font = FontCache::get(ttfPath_, px, ttf_.bold);
-    if (!font) return false;
-    int o = outline_ > 0 ? std::max(1, static_cast<int>(std::lround(outline_ * scale))) : 0;
-    TTF_Font* ofont = o ? FontCache::get(ttfPath_, px, ttf_.bold, o) : nullptr;
-    float kern = kerning_ * scale;
+    // Lines and the content size come from a fixed reference scale, so they are the same for
+    // every frame size; the pixels are then drawn at the frame's own scale.
+    const float ref = 2.0f;
+    auto fontAt = [this](float k) {
+        return FontCache::get(ttfPath_, std::max(1, static_cast<int>(std::lround(ttf_.fontSize * k))), ttf_.bold);
+    };
+    TTF_Font* rfont = fontAt(ref);
+    TTF_Font* font = fontAt(scale);
+    if (!rfont || !font) return false;
     layoutScale_ = scale;
-
-    auto measure = [&](const std::u32string& s) -> float {
+    auto measureWith = [](TTF_Font* f, float kern, const std::u32string& s) -> float {
         if (s.empty()) return 0;
         if (kern == 0) {
             int w = 0, h = 0;
-            TTF_SizeUTF8(font, encodeUtf8(s).c_str(), &w, &h);
+            TTF_SizeUTF8(f, encodeUtf8(s).c_str(), &w, &h);
             return static_cast<float>(w);
         }
         float w = 0;
         for (size_t i = 0; i < s.size(); ++i) {
             int adv = 0;
-            TTF_GlyphMetrics32(font, s[i], nullptr, nullptr, nullptr, nullptr, &adv);
-            w += adv + (i + 1 < s.size() ? kern + TTF_GetFontKerningSizeGlyphs32(font, s[i], s[i + 1]) : 0);
+            TTF_GlyphMetrics32(f, s[i], nullptr, nullptr, nullptr, nullptr, &adv);
+            w += adv + (i + 1 < s.size() ? kern + TTF_GetFontKerningSizeGlyphs32(f, s[i], s[i + 1]) : 0);
         }
         return w;
     };
+    auto blockHeight = [this](TTF_Font* f, float k, int n) {
+        if (n <= 0) return 0.0f;
+        float lineH = lineHeight_ > 0 ? lineHeight_ * k : static_cast<float>(TTF_FontLineSkip(f));
+        float h = n * lineH + (n - 1) * lineSpacing_ * k;
+        if (lineHeight_ <= 0) h += TTF_FontHeight(f) - lineH;  // the last line's own height
+        return h;
+    };
+
     std::u32string text = decodeUtf8(text_);
+    float rkern = kerning_ * ref;
     std::vector<std::u32string> lines =
-        text.empty() ? std::vector<std::u32string>{} : wrap(text, maxLineWidth_ * scale, measure);
-    numLines_ = static_cast<int>(lines.size());
+        text.empty() ? std::vector<std::u32string>{}
+                     : wrap(text, maxLineWidth_ * ref, [&](const std::u32string& l) { return measureWith(rfont, rkern, l); });
+    int n = numLines_ = static_cast<int>(lines.size());
+    float rmax = 0;
+    for (auto& l : lines) rmax = std::max(rmax, measureWith(rfont, rkern, l));
+    float ro = outline_ > 0 ? std::max(1.0f, std::round(outline_ * ref)) : 0;
+    float W = dimensions_.width > 0 ? dimensions_.width : std::ceil(rmax + 2 * ro) / ref;
+    float H = dimensions_.height > 0 ? dimensions_.height : std::ceil(blockHeight(rfont, ref, n) + 2 * ro) / ref;
+    texture_ = nullptr;
+    Node::setContentSize(Size(W, H));
+
+    // Pixels at the frame scale.
+    int o = outline_ > 0 ? std::max(1, static_cast<int>(std::lround(outline_ * scale))) : 0;
+    TTF_Font* ofont = o ? FontCache::get(ttfPath_, std::max(1, static_cast<int>(std::lround(ttf_.fontSize * scale))),
+                                         ttf_.bold, o)
+                        : nullptr;
+    float kern = kerning_ * scale;
     std::vector<float> widths;
     float maxW = 0;
     for (auto& l : lines) {
-        widths.push_back(measure(l));
+        widths.push_back(measureWith(font, kern, l));
         maxW = std::max(maxW, widths.back());
     }
-    float lineH = lineHeight_ > 0 ? lineHeight_ * scale : static_cast<float>(TTF_FontLineSkip(font));
-    float spacing = lineSpacing_ * scale;
-    int n = numLines_;
-    float textH = n > 0 ? n * lineH + (n - 1) * spacing : 0;
-    if (n > 0 && lineHeight_ <= 0) textH += TTF_FontHeight(font) - lineH;  // the last line's own height
-    int W = dimensions_.width > 0 ? static_cast<int>(std::lround(dimensions_.width * scale))
-                                  : static_cast<int>(std::ceil(maxW)) + 2 * o;
-    int H = dimensions_.height > 0 ? static_cast<int>(std::lround(dimensions_.height * scale))
-                                   : static_cast<int>(std::ceil(textH)) + 2 * o;
-    texture_ = nullptr;
-    Node::setContentSize(Size(W / scale, H / scale));
-    if (W <= 0 || H <= 0) return true;
+    float textH = blockHeight(font, scale, n);
+    int TW = std::max(static_cast<int>(std::lround(W * scale)), static_cast<int>(std::ceil(maxW)) + 2 * o);
+    int TH = std::max(static_cast<int>(std::lround(H * scale)), static_cast<int>(std::ceil(textH)) + 2 * o);
+    // Where the texture sits in the content box when hinting made it a little larger.
+    float qw = TW / scale, qh = TH / scale;
+    float qx = hAlign_ == TextHAlignment::LEFT ? 0 : hAlign_ == TextHAlignment::CENTER ? (W - qw) / 2 : W - qw;
+    float qy = vAlign_ == TextVAlignment::TOP ? H - qh : vAlign_ == TextVAlignment::CENTER ? (H - qh) / 2 : 0;
+    quad_ = Rect(qx, qy, qw, qh);
+    if (n == 0 || TW <= 0 || TH <= 0) return true;
 
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, TW, TH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!dst) return false;
     SDL_FillRect(dst, nullptr, 0);
-    float top = o;
-    if (vAlign_ == TextVAlignment::CENTER) top = std::floor((H - textH) / 2);
-    else if (vAlign_ == TextVAlignment::BOTTOM) top = H - textH - o;
+    float lineH = lineHeight_ > 0 ? lineHeight_ * scale : static_cast<float>(TTF_FontLineSkip(font));
+    float spacing = lineSpacing_ * scale;
+    float top = static_cast<float>(o);
+    if (vAlign_ == TextVAlignment::CENTER) top = std::floor((TH - textH) / 2);
+    else if (vAlign_ == TextVAlignment::BOTTOM) top = TH - textH - o;
     SDL_Color fill{textColor_.r, textColor_.g, textColor_.b, 255};
     SDL_Color edge{outlineColor_.r, outlineColor_.g, outlineColor_.b, outlineColor_.a};
     for (int i = 0; i < n; ++i) {
         if (lines[i].empty()) continue;
-        int x = o + static_cast<int>(alignX(hAlign_, static_cast<float>(W - 2 * o), widths[i]));
+        int x = o + static_cast<int>(alignX(hAlign_, static_cast<float>(TW - 2 * o), widths[i]));
         int y = static_cast<int>(std::lround(top + i * (lineH + spacing)));
         auto put = [&](TTF_Font* f, SDL_Color c, int dx, int dy) {
             if (kern == 0) {
@@ -378,6 +403,7 @@ bool Label::buildBMF() {
                                    : static_cast<int>(std::ceil(textH));
     texture_ = nullptr;
     Node::setContentSize(Size(W / csf, H / csf));
+    quad_ = Rect(0, 0, W / csf, H / csf);
     if (W <= 0 || H <= 0) return true;
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!dst) return false;
@@ -415,7 +441,7 @@ void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     if (!texture_ || r.isNull() || displayedOpacity_ == 0) return;
     TexQuad q;
     q.texture = texture_.get();
-    q.local = Rect(0, 0, size_.width, size_.height);
+    q.local = quad_;
     q.src = Rect(0, 0, static_cast<float>(texture_->getPixelsWide()), static_cast<float>(texture_->getPixelsHigh()));
     if (bmfont_) {
         q.color = {static_cast<uint8_t>(textColor_.r * displayedColor_.r / 255),

@@ -108,6 +108,7 @@ protected:
     int numLines_ = 0;
     float layoutScale_ = 0;  // texture pixels per design unit
     Ptr<Texture2D> texture_;
+    Rect quad_;  // where the texture is drawn in the content box
 };
 
 }  // namespace eng

@@ -40,8 +40,25 @@ int num(const std::map<std::string, std::string>& f, const char* k) {
 }
 }  // namespace
 
-BMFont* BMFont::load(const std::string& fntFile) {
+namespace {
+std::map<std::string, Ptr<BMFont>>& fontCache() {
     static std::map<std::string, Ptr<BMFont>> cache;
+    return cache;
+}
+}  // namespace
+
+BMFont* BMFont::registerFont(const std::string& key, const std::string& text, Texture2D* page0) {
+    if (!page0) return nullptr;
+    Ptr<BMFont> f = parse(text, "", page0);
+    if (!f) return nullptr;
+    fontCache()[key] = f;
+    return f.get();
+}
+
+BMFont* BMFont::load(const std::string& fntFile) {
+    auto& cache = fontCache();
+    auto known = cache.find(fntFile);
+    if (known != cache.end()) return known->second.get();
     std::string full = FileUtils::getInstance()->fullPathForFilename(fntFile);
     if (full.empty()) return nullptr;
     auto it = cache.find(full);
@@ -53,7 +70,7 @@ BMFont* BMFont::load(const std::string& fntFile) {
     return f.get();
 }
 
-Ptr<BMFont> BMFont::parse(const std::string& text, const std::string& baseDir) {
+Ptr<BMFont> BMFont::parse(const std::string& text, const std::string& baseDir, Texture2D* page0) {
     Ptr<BMFont> f(new BMFont());
     std::istringstream in(text);
     std::string line;
@@ -69,7 +86,7 @@ Ptr<BMFont> BMFont::parse(const std::string& text, const std::string& baseDir) {
         } else if (tag == "page") {
             int id = num(fl, "id");
             if (id < 0 || id > 64) return nullptr;
-            Texture2D* t = TextureCache::getInstance()->addImage(baseDir + fl["file"]);
+            Texture2D* t = id == 0 && page0 ? page0 : TextureCache::getInstance()->addImage(baseDir + fl["file"]);
             if (!t) return nullptr;
             if (static_cast<int>(f->pages_.size()) <= id) f->pages_.resize(id + 1);
             f->pages_[id] = t;

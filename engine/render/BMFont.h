@@ -18,7 +18,9 @@ public:
     // Loads (or returns the cached) font found through FileUtils; null when unreadable.
     static BMFont* load(const std::string& fntFile);
     // Parses the text of a .fnt file; page images are looked up beside baseDir.
-    static Ptr<BMFont> parse(const std::string& text, const std::string& baseDir);
+    static Ptr<BMFont> parse(const std::string& text, const std::string& baseDir, Texture2D* page0 = nullptr);
+    // The same with page 0 given (generated fonts); the font is then found by load(key).
+    static BMFont* registerFont(const std::string& key, const std::string& text, Texture2D* page0);
 
     const Glyph* glyph(uint32_t codepoint) const;
     int kerning(uint32_t first, uint32_t second) const;

@@ -150,6 +150,13 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
         SDL_SetRenderDrawBlendMode(sdl_, sdlBlend(q.blend));
     }
     stats_.triangles += 2;
+    if (q.rotated) {
+        // SDL's software renderer turns a textured two-triangle rectangle into a copy and
+        // takes turned texture coordinates for a flip; one triangle at a time avoids that.
+        SDL_RenderGeometry(sdl_, st, v, 4, idx, 3);
+        SDL_RenderGeometry(sdl_, st, v, 4, idx + 3, 3);
+        return;
+    }
     SDL_RenderGeometry(sdl_, st, v, 4, idx, 6);
 }
 

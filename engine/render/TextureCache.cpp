@@ -28,6 +28,8 @@ std::string TextureCache::keyFor(const std::string& name) const {
 }
 
 Texture2D* TextureCache::addImage(const std::string& name) {
+    auto known = textures_.find(name);
+    if (known != textures_.end()) return known->second.get();
     std::string key = keyFor(name);
     if (key.empty()) return nullptr;
     auto it = textures_.find(key);
