@@ -16,7 +16,7 @@ double keySide(const Job& j) { return std::min(j.w, j.h) * kKeyFace; }
 
 void keyAppear(cairo_t* cr, const Job& j) {
     double t = j.t();
-    double s = t <= 0 ? 0.12 : 0.12 + 0.88 * easeOutBack(t, 2.2);
+    double s = t <= 0 ? 0.12 : 0.12 + 0.88 * easeOutBack(t, 1.4);
     double alpha = std::min(1.0, 0.3 + t * 2.5);
     double k = keySide(j);
     drawKey(cr, j.w / 2, j.h / 2, k, k, s, colour(j.str("color", "white")), alpha);
