@@ -20,6 +20,7 @@ constexpr int kWrites = 10000;
 
 struct Result {
     double median = 0, p99 = 0, max = 0;
+    int over2ms = 0;
     unsigned long checkpoints = 0;
     bool set = false;
 };
@@ -38,6 +39,7 @@ double us(Clock::duration d) { return std::chrono::duration<double, std::micro>(
 Result summarise(std::vector<double>& t, benchmark::State& state) {
     std::sort(t.begin(), t.end());
     Result r;
+    for (double v : t) r.over2ms += v > 2000.0;
     r.median = t[t.size() / 2];
     r.p99 = t[size_t(double(t.size()) * 0.99)];
     r.max = t.back();
@@ -45,6 +47,7 @@ Result summarise(std::vector<double>& t, benchmark::State& state) {
     state.counters["median_us"] = r.median;
     state.counters["p99_us"] = r.p99;
     state.counters["max_us"] = r.max;
+    state.counters["over_2ms"] = r.over2ms;
     return r;
 }
 
@@ -142,7 +145,11 @@ int main(int argc, char** argv) {
         std::printf("  ratio store/bare: median %.2f, p99 %.2f\n", g_store.median / g_bare.median,
                     g_store.p99 / g_bare.p99);
         std::printf("  checkpoints run by the worker during the writes: %lu\n", g_store.checkpoints);
-        std::printf("  longest main-thread stall while checkpoints ran: %.3f ms\n", g_store.max / 1000.0);
+        std::printf("  longest main-thread stall while checkpoints ran: %.3f ms (%d of %d writes over 2 ms)\n",
+                    g_store.max / 1000.0, g_store.over2ms, kWrites);
+        if (g_bareAuto.set)
+            std::printf("  (SQLite's own auto-checkpoint on the main thread: longest %.3f ms, %d writes over 2 ms)\n",
+                        g_bareAuto.max / 1000.0, g_bareAuto.over2ms);
     }
     return 0;
 }

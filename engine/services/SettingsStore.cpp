@@ -432,7 +432,11 @@ bool SettingsStore::flush() {
 
 int SettingsStore::walHook(void* self, sqlite3*, const char*, int pages) {
     auto* store = static_cast<SettingsStore*>(self);
-    if (pages >= store->checkpointPages_) {
+    // Wake the worker once per threshold's worth of new log, not after every commit: under
+    // a burst of writes the log cannot restart anyway until the burst pauses.
+    if (pages < store->lastWakePages_) store->lastWakePages_ = 0;  // the log restarted
+    if (pages >= store->checkpointPages_ && pages - store->lastWakePages_ >= store->checkpointPages_) {
+        store->lastWakePages_ = pages;
         std::lock_guard<std::mutex> lock(store->mutex_);
         if (!store->checkpointWanted_) {
             store->checkpointWanted_ = true;

@@ -98,6 +98,7 @@ private:
     bool inTransaction_ = false;
     bool recovering_ = false;
     int checkpointPages_ = 256;
+    int lastWakePages_ = 0;  // log size at the last wake (main thread only)
 
     std::thread worker_;
     mutable std::mutex mutex_;

@@ -174,7 +174,8 @@ TEST(Program, TouchesKeysAndEventsReachTheScene) {
     EXPECT_EQ(marker["tree"]["position"][1].GetDouble(), 500);
     EXPECT_EQ(parse(r.lines[8])["tree"]["tag"].GetInt(), 6) << "the back key is code 6";
     EXPECT_NE(parse(r.lines[10])["tree"]["tag"].GetInt(), 6);
-    auto color = parse(r.lines[12])["tree"]["color"].GetArray();
+    auto buttonAfter = parse(r.lines[12]);
+    const auto& color = buttonAfter["tree"]["color"];
     EXPECT_EQ(color[0].GetInt(), 10);
     EXPECT_EQ(color[1].GetInt(), 20);
     EXPECT_EQ(color[2].GetInt(), 30);
