@@ -1,0 +1,140 @@
+// renderer_test.cpp: the backends: the copy fast path draws what geometry draws, an idle frame
+// draws nothing, the null backend counts without pixels, screenshots round-trip.
+#include <cstdio>
+
+#include "RenderFixture.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/RenderTestScene.h"
+
+using namespace eng;
+
+namespace {
+
+class RendererTest : public rt::RenderTest {
+protected:
+    void SetUp() override {
+        setFrame(256, 256, 256, 256, 1);
+        ASSERT_TRUE(RenderTestScene::registerResources());
+    }
+    Ptr<Scene> unscaledScene() {
+        auto sc = Scene::create();
+        sc->addChild(LayerColor::create({40, 60, 80, 255}).get(), -1);
+        auto half = LayerColor::create({255, 255, 255, 100}, 100, 50);
+        half->setPosition(20.0f, 180.0f);
+        sc->addChild(half.get());
+        struct S {
+            float x, y;
+            Color3B tint;
+            uint8_t opacity;
+        } sprites[] = {{40, 40, {255, 255, 255}, 255}, {120, 40, {255, 120, 60}, 255},
+                       {200, 40, {255, 255, 255}, 128}, {40.4f, 120.6f, {90, 255, 90}, 200}};
+        for (const S& s : sprites) {
+            auto sp = Sprite::create(RenderTestScene::kBoxTexture);
+            sp->setPosition(s.x, s.y);
+            sp->setColor(s.tint);
+            sp->setOpacity(s.opacity);
+            sc->addChild(sp.get());
+        }
+        return sc;
+    }
+};
+
+TEST_F(RendererTest, FastPathDrawsTheSamePixelsAsGeometry) {
+    rt::Picture fast = frame(unscaledScene().get());
+    uint64_t fastQuads = renderer->stats().fastQuads;
+    EXPECT_GE(fastQuads, 5u);
+    renderer->setFastPathEnabled(false);
+    renderer->stats() = {};
+    rt::Picture slow = frame(unscaledScene().get());
+    EXPECT_EQ(renderer->stats().fastQuads, 0u);
+    ASSERT_EQ(fast.px.size(), slow.px.size());
+    int worst = 0;
+    size_t differing = 0;
+    for (size_t i = 0; i < fast.px.size(); ++i) {
+        int d = rt::maxDiff(fast.px[i], slow.px[i]);
+        worst = std::max(worst, d);
+        if (d > 2) ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << "worst channel difference " << worst;
+}
+
+TEST_F(RendererTest, RotatedOrFlippedQuadsTakeTheGeometryPath) {
+    auto sc = Scene::create();
+    auto a = Sprite::create(RenderTestScene::kBoxTexture);
+    a->setRotation(10);
+    auto b = Sprite::create(RenderTestScene::kBoxTexture);
+    b->setFlippedY(true);
+    sc->addChild(a.get());
+    sc->addChild(b.get());
+    renderer->stats() = {};
+    frame(sc.get());
+    EXPECT_EQ(renderer->stats().quads, 2u);
+    EXPECT_EQ(renderer->stats().fastQuads, 0u);
+}
+
+TEST_F(RendererTest, AFrameWithNothingChangedDrawsNothingNew) {
+    Director* d = Director::getInstance();
+    rt::Picture first = frame(unscaledScene().get());
+    d->mainLoop(1.0f / 60);  // scene change settles
+    uint64_t drawn = renderer->stats().framesDrawn;
+    uint64_t quads = renderer->stats().quads;
+    for (int i = 0; i < 5; ++i) d->mainLoop(1.0f / 60);
+    EXPECT_EQ(renderer->stats().framesDrawn, drawn);
+    EXPECT_EQ(renderer->stats().quads, quads);
+    // The picture is kept, so a screenshot of an idle frame is still right.
+    rt::Picture idle = pixels();
+    EXPECT_EQ(idle.px, first.px);
+    // A change draws again.
+    d->getRunningScene()->getChildren().back()->setPositionX(100);
+    d->mainLoop(1.0f / 60);
+    EXPECT_EQ(renderer->stats().framesDrawn, drawn + 1);
+}
+
+TEST_F(RendererTest, NullRendererDrawsNoPixels) {
+    NullRenderer null(Size(256, 256));
+    Director::getInstance()->setRenderer(&null);
+    Director::getInstance()->runWithScene(RenderTestScene::create().get());
+    Director::getInstance()->mainLoop(0);
+    EXPECT_TRUE(null.isNull());
+    EXPECT_EQ(null.stats().framesDrawn, 1u);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_FALSE(null.readPixels(px, w, h));
+    EXPECT_FALSE(null.savePng("/tmp/never.png"));
+}
+
+TEST_F(RendererTest, ScreenshotRoundTripsThroughPng) {
+    rt::Picture pic = frame(unscaledScene().get());
+    std::string path = ::testing::TempDir() + "shot.png";
+    ASSERT_TRUE(renderer->savePng(path));
+    rt::Picture back = rt::loadPng(path);
+    ASSERT_EQ(back.w, 256);
+    EXPECT_EQ(back.px, pic.px);
+    std::remove(path.c_str());
+    EXPECT_FALSE(renderer->savePng("/nonexistent-dir/x.png"));
+}
+
+TEST_F(RendererTest, DesignUnitsMapOntoTheFrame) {
+    // A 128 x 128 design stretched onto 256 x 256: a unit square becomes 2 x 2 pixels.
+    setFrame(256, 256, 128, 128, 1);
+    auto sc = Scene::create();
+    auto dot = LayerColor::create({255, 0, 0, 255}, 1, 1);
+    dot->setPosition(10, 20);
+    sc->addChild(dot.get());
+    rt::Picture pic = frame(sc.get());
+    EXPECT_EQ(rt::rgb(pic.atUp(20, 40)), 0xff0000u);
+    EXPECT_EQ(rt::rgb(pic.atUp(21, 41)), 0xff0000u);
+    EXPECT_EQ(rt::rgb(pic.atUp(22, 40)), 0u);
+    EXPECT_EQ(rt::rgb(pic.atUp(19, 40)), 0u);
+}
+
+TEST(OffscreenRenderer, RejectsEmptyFrames) {
+    EXPECT_FALSE(OffscreenRenderer::create(0, 10));
+    EXPECT_FALSE(OffscreenRenderer::create(10, -1));
+}
+
+}  // namespace
