@@ -87,6 +87,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 error = "--size needs WIDTHxHEIGHT in pixels (e.g. 640x1136), not '" + value + "'";
                 return false;
             }
+            out.sizeGiven = true;
         } else {
             error = "unknown option '" + args[i] + "'";
             return false;
@@ -103,7 +104,7 @@ std::string usageText(const std::string& program) {
            "  --script FILE       read automation commands from FILE\n"
            "  --data-dir DIR      writable folder (settings, downloads); default $XDG_DATA_HOME/tavora\n"
            "  --seed N            seed every random stream\n"
-           "  --size WxH          frame size in pixels (default 640x1136)\n"
+           "  --size WxH          frame size in pixels (default 640x1136; the window opens at 450x800)\n"
            "  --resources DIR     resource folder (default: the build's resources)\n"
            "  --help              this text\n"
            "  --version           the program's version\n";

@@ -12,6 +12,7 @@ struct Options {
     uint32_t seed = 0;
     int width = 640;        // frame size in pixels
     int height = 1136;
+    bool sizeGiven = false; // the window's default is smaller than a phone frame
     std::string resources;  // "" = defaultResourceDir()
     bool help = false;
     bool version = false;

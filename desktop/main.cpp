@@ -1,9 +1,12 @@
 // main.cpp: the desktop program: in a window, or headless driven by automation commands.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <thread>
 
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
@@ -12,6 +15,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/render/Window.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/SettingsStore.h"
 
@@ -38,33 +43,66 @@ void configure(const Options& o, const std::string& exe) {
 int runHeadless(const Options& o) {
     eng::Clock::getInstance().setVirtual(true);
     eng::Director* d = eng::Director::getInstance();
-    // RENDERER: headless draws with the null renderer for now. The offscreen renderer goes
-    // here (and its PNG writer into driver.setShotHandler) when the rendering layer has it.
-    eng::NullRenderer renderer(eng::Size(float(o.width), float(o.height)));
-    d->setRenderer(&renderer);
-    d->runWithScene(EngineTestScene::create());
     eng::ScriptDriver driver;
+    // RENDERER: headless draws into the offscreen software surface, which `shot` saves; the
+    // null renderer stands in if SDL cannot make the surface.
+    std::unique_ptr<eng::OffscreenRenderer> offscreen = eng::OffscreenRenderer::create(o.width, o.height);
+    eng::NullRenderer nullRenderer(eng::Size(float(o.width), float(o.height)));
+    if (offscreen) {
+        d->setRenderer(offscreen.get());
+        driver.setShotHandler([r = offscreen.get()](const std::string& path) { return r->savePng(path); });
+    } else {
+        std::fprintf(stderr, "tavora: no offscreen surface; drawing nothing, shot is off\n");
+        d->setRenderer(&nullRenderer);
+    }
+    d->runWithScene(EngineTestScene::create());
     // The first frame puts the scene on stage, so the first command already sees it.
     driver.stepFrame();
+    int status = 0;
     if (o.script.empty()) {
         driver.run(std::cin, std::cout);
     } else {
         std::ifstream in(o.script);
-        if (!in) {
+        if (in) {
+            driver.run(in, std::cout);
+        } else {
             std::fprintf(stderr, "tavora: cannot read script %s\n", o.script.c_str());
-            return 2;
+            status = 2;
         }
-        driver.run(in, std::cout);
     }
     eng::SettingsStore::destroyInstance();
     d->setRenderer(nullptr);
-    return 0;
+    return status;
 }
 
 int runWindowed(const Options& o) {
-    // WINDOW: the windowed mode opens eng::Window here and runs the director on the real
-    // clock until the window closes. Until the rendering layer provides the window class:
-    std::fprintf(stderr, "tavora: the window is not available in this build yet; try --headless\n");
+    // WINDOW: the window owns the renderer and turns mouse, touch and keys into input.
+    eng::Window window;
+    eng::WindowConfig config;
+    config.width = o.sizeGiven ? o.width : 450;
+    config.height = o.sizeGiven ? o.height : 800;
+    if (!window.open(config)) {
+        std::fprintf(stderr, "tavora: cannot open a window (%s); try --headless\n", window.getError().c_str());
+        return 1;
+    }
+    eng::Director* d = eng::Director::getInstance();
+    window.onMinimise = [d] { d->stopAnimation(); };
+    window.onRestore = [d] { d->startAnimation(); };
+    d->runWithScene(EngineTestScene::create());
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    while (!d->hasEnded() && window.pollEvents()) {
+        d->mainLoop();
+        auto interval = std::chrono::duration_cast<clock::duration>(
+            std::chrono::duration<double>(d->getAnimationInterval()));
+        next += interval;
+        auto now = clock::now();
+        if (next < now - interval) next = now;  // fell behind: do not try to catch up
+        std::this_thread::sleep_until(next);
+    }
+    eng::SettingsStore::destroyInstance();
+    d->setRenderer(nullptr);
+    window.close();
     return 0;
 }
 

@@ -243,7 +243,7 @@ TEST(Program, UnknownAndMalformedCommandsAnswerAnErrorAndTheDriverGoesOn) {
                       "event \"open\n"
                       "calls\n"
                       "callback onVideoReward\n"
-                      "shot out.png\n"
+                      "shot\n"
                       "swipe 1 2 3\n"
                       "scene\n",
                       true);
@@ -254,6 +254,19 @@ TEST(Program, UnknownAndMalformedCommandsAnswerAnErrorAndTheDriverGoesOn) {
         EXPECT_TRUE(d.HasMember("error") && d["error"].IsString()) << r.lines[i];
     }
     EXPECT_TRUE(parse(r.lines.back())["ok"].GetBool());
+}
+
+TEST(Program, ShotWritesAPngOfTheFrame) {
+    TempFolder dir;
+    std::string png = dir.path + "/frame.png";
+    ProgramRun r = runTavora(dir, "step 0.1\nshot " + png + "\nshot " + dir.path + "/no/such/dir/x.png\n", true);
+    expectAnswers(r, 3);
+    ASSERT_TRUE(parse(r.lines[1])["ok"].GetBool()) << r.lines[1];
+    std::ifstream f(png, std::ios::binary);
+    char sig[8] = {};
+    f.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    EXPECT_FALSE(parse(r.lines[2])["ok"].GetBool());
 }
 
 TEST(Program, FlagsHelpVersionAndErrors) {
