@@ -220,27 +220,26 @@ std::string ScriptDriver::cmdStep(const CommandLine& c) {
 
 std::string ScriptDriver::cmdSettle(const CommandLine& c) {
     if (c.size() != 1) return usage("settle");
-    // Frames are stepped only to run posted completions; while workers are busy the driver
-    // waits in real time, so settling does not move the game's clock more than needed.
+    // Frames keep running (timers such as retry delays may be what the work waits for); while
+    // only workers are busy each frame also waits a moment of real time, so the game's clock
+    // does not race far ahead of a slow download.
     int frames = 0;
     auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        if (!MainQueue::empty()) {
-            if (frames >= settleMaxFrames_) break;
-            stepFrame();
-            ++frames;
-            continue;
-        }
-        if (MainQueue::tasksInFlight() == 0) return JsonReply().field("frames", frames).str();
+    while (MainQueue::tasksInFlight() > 0 || !MainQueue::empty()) {
         double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (waited > settleMaxReal_) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (frames >= settleMaxFrames_ || waited > settleMaxReal_) {
+            JsonReply r(false);
+            r.field("error", std::string("settle: work still pending"));
+            r.field("frames", frames);
+            r.field("tasksInFlight", MainQueue::tasksInFlight());
+            return r.str();
+        }
+        stepFrame();
+        ++frames;
+        if (MainQueue::tasksInFlight() > 0 && MainQueue::empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    JsonReply r(false);
-    r.field("error", std::string("settle: work still pending"));
-    r.field("frames", frames);
-    r.field("tasksInFlight", MainQueue::tasksInFlight());
-    return r.str();
+    return JsonReply().field("frames", frames).str();
 }
 
 std::string ScriptDriver::cmdScene(const CommandLine& c) {
