@@ -1,0 +1,63 @@
+// DesktopPlatform.h: the desktop program's platform side: logs, house ads, HTTP, system dialogs.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/PlatformSide.h"
+
+// Analytics go to <writable>/<analytics file> as JSON lines; the remote configuration comes
+// from the configured address or file; a house ad stands in for the ad network; confirm
+// dialogs, message boxes and links go through the engine's services. Social login comes later.
+class DesktopPlatform : public PlatformSide {
+public:
+    // Shows a house ad of a kind ("fullscreen" or "rewarded") for a number of seconds and
+    // calls done when it is closed. The scene layer installs one that draws the card; until
+    // then the ad is invisible and closes after its time.
+    using HouseAdPresenter =
+        std::function<void(const std::string& kind, double seconds, std::function<void()> done)>;
+    void setHouseAdPresenter(HouseAdPresenter p) { presenter_ = std::move(p); }
+
+    // Reads the remote configuration (address first, else file) and hands it to the game
+    // through handleRemoteConfig on the main thread. False when there is none to read.
+    bool fetchRemoteConfig();
+
+    // One analytics record as the line written to the log (without the line end).
+    static std::string analyticsLine(double time, const char* channel, const std::string& name,
+                                     const std::string& params);
+    // "US" from "en_US.UTF-8"; "" when the text names no country.
+    static std::string countryFromLocale(const std::string& locale);
+
+    int getOS() override;
+    bool isInternetAvailable() override;
+    void performHapticFeedback(int kind) override {}
+    std::string getCountryCode() override;
+    void showConfirmDialog(const std::string& title, const std::string& message) override;
+    void showBannerAd() override;
+    void hideBaneerAd() override {}
+    void showFullscreenAd(const std::string& placement, bool flag) override;
+    void watchVideoAd(int purpose) override;
+    bool isVideoReady(int purpose) override { return true; }
+    void connectFB() override {}
+    void fbLogout() override {}
+    bool isFBConnected() override { return false; }
+    void likeFB() override {}
+    void followTwitter() override {}
+    void shareEmail() override {}
+    void onRateApp() override;
+    void supportEmail(const std::string& text) override;
+    void trackEvent(const std::string& name, const std::string& params) override;
+    void trackFirebaseEvent(const std::string& name, const std::string& params) override;
+    void downloadFile(const std::string& url, const std::string& destination, const std::string& fileName) override;
+    void downloadFileFromAWS(const std::string& key, const std::string& destination) override;
+    void notifyConsent(int consent) override {}
+    void requestUserData() override;
+    bool isUpdateAvailable() override;
+
+private:
+    void showHouseAd(const std::string& kind, std::function<void()> done);
+    void appendAnalytics(const char* channel, const std::string& name, const std::string& params);
+    void startDownload(const std::string& url, const std::string& destination, const std::string& reportName);
+
+    HouseAdPresenter presenter_;
+    int adSerial_ = 0;
+};
