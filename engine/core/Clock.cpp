@@ -26,7 +26,7 @@ void Clock::setVirtual(bool v) {
     if (v == virtual_) return;
     if (v) {
         virtualNow_ = realNow();
-        if (!wallSet_) virtualWall_ = systemWall() + wallOffset_;
+        virtualWall_ = systemWall() + wallOffset_;
     } else {
         epochStart_ += realNow() - virtualNow_;
         wallOffset_ = virtualWall_ - systemWall();
@@ -45,7 +45,6 @@ void Clock::advance(double s) {
 double Clock::wallTime() const { return virtual_ ? virtualWall_ : systemWall() + wallOffset_; }
 
 void Clock::setWallTime(double epoch) {
-    wallSet_ = true;
     if (virtual_)
         virtualWall_ = epoch;
     else

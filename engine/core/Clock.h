@@ -12,8 +12,7 @@ class Clock {
 public:
     static Clock& getInstance();
 
-    // Switching keeps now() continuous; a virtual wall clock starts at the real wall time
-    // unless setWallTime was called.
+    // Switching keeps now() and wallTime() continuous (a date set before carries over).
     void setVirtual(bool v);
     bool isVirtual() const { return virtual_; }
 
@@ -34,7 +33,6 @@ private:
     bool virtual_ = false;
     double virtualNow_ = 0;
     double virtualWall_ = 0;
-    bool wallSet_ = false;
     double wallOffset_ = 0;  // real clock: added to the system time
     double epochStart_ = 0;  // steady-clock origin
 };

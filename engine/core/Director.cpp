@@ -245,6 +245,8 @@ void Director::purge() {
     Ptr<Scene> run = running_;
     running_ = nullptr;
     if (run && run->isRunning()) run->onExit();
+    std::sort(all.begin(), all.end(), [](const Ptr<Scene>& a, const Ptr<Scene>& b) { return a.get() < b.get(); });
+    all.erase(std::unique(all.begin(), all.end()), all.end());
     for (auto& s : all) s->cleanup();
     if (notification_) {
         if (notification_->isRunning()) notification_->onExit();
@@ -257,6 +259,9 @@ void Director::purge() {
 
 void Director::reset() {
     purge();
+    eventDispatcher_->removeAllEventListeners();
+    actionManager_->removeAllActions();
+    scheduler_->unscheduleAll();
     ended_ = purged_ = false;
     paused_ = animationStopped_ = false;
     forceRedraw_ = true;
