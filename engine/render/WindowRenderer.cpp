@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
@@ -32,17 +33,26 @@ WindowRenderer::~WindowRenderer() {
     detach();
 }
 
+WindowRenderer::Fit WindowRenderer::fit(int ow, int oh, float aspect) {
+    Fit f;
+    if (ow <= 0 || oh <= 0 || aspect <= 0) return f;
+    f.w = ow, f.h = static_cast<int>(std::lround(ow / aspect));
+    if (f.h > oh) {
+        f.h = oh;
+        f.w = std::min(ow, static_cast<int>(std::lround(oh * aspect)));
+    }
+    f.x = (ow - f.w) / 2, f.y = (oh - f.h) / 2;
+    return f;
+}
+
 bool WindowRenderer::layout(float aspect) {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-    if (ow <= 0 || oh <= 0 || aspect <= 0) return false;
-    int w = ow, h = static_cast<int>(std::lround(ow / aspect));
-    if (h > oh) {
-        h = oh;
-        w = static_cast<int>(std::lround(oh * aspect));
-    }
+    Fit f = fit(ow, oh, aspect);
+    if (f.w <= 0 || f.h <= 0) return false;
+    int w = f.w, h = f.h;
     ow_ = ow, oh_ = oh;
-    vx_ = (ow - w) / 2, vy_ = (oh - h) / 2;
+    vx_ = f.x, vy_ = f.y;
     if (frame_tex_ && w == static_cast<int>(frame_.width) && h == static_cast<int>(frame_.height)) return false;
     SDL_SetRenderTarget(sdl_, nullptr);
     if (frame_tex_) SDL_DestroyTexture(frame_tex_);

@@ -12,6 +12,11 @@ public:
     static WindowRenderer* create(SDL_Window* window, bool forceSoftware);
     ~WindowRenderer() override;
 
+    struct Fit {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    // The largest frame of the given shape (width / height) centred in an area of ow x oh.
+    static Fit fit(int ow, int oh, float aspect);
     // Fits a frame of the given shape into the window's drawable area (pixels), centred;
     // returns true when the frame size changed.
     bool layout(float aspect);
