@@ -65,6 +65,8 @@ int PuzzleHelper::getLevelSate(int level) const {
 }
 
 void PuzzleHelper::unlockNextLevel() {
+    // A finished category has no next level (10 is the last state).
+    if (level_ >= 10) return;
     const int old = level_;
     level_ = old + 1;
     if (old != 9) {

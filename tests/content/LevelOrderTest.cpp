@@ -166,6 +166,8 @@ TEST_F(LevelOrderStore, UnlockNextLevelFromNineCompletesAndKeepsIndex) {
     EXPECT_EQ(store()->getIntegerForKey("category_80s_level"), 10);
     EXPECT_EQ(p->getLevelFileIndex(), 7);
     EXPECT_TRUE(p->getShowAnimUnlocked());
+    p->unlockNextLevel();  // nothing beyond complete
+    EXPECT_EQ(store()->getIntegerForKey("category_80s_level"), 10);
 }
 
 TEST_F(LevelOrderStore, UnlockNextLevelMovesToTheNextFileAndClearsItsRecords) {

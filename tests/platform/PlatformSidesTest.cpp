@@ -4,7 +4,9 @@
 #include <rapidjson/document.h>
 
 #include "platform/AutomationBridge.h"
+#include "engine/automation/ScriptDriver.h"
 #include "platform/DesktopPlatform.h"
+#include "platform/PlatformSetup.h"
 #include "platform/PlatformBridge.h"
 #include "tests/app/GameTestEnv.h"
 
@@ -170,4 +172,21 @@ TEST_F(Desktop, HouseAdRewardsThroughTheCoinCallback) {
     close();
     EXPECT_EQ(MpbGame::getInstance()->getCoins(), 15);
     EXPECT_EQ(lastEvent(DIALOG_TRIGGER_NOTIFICATION)->text, "dialog-enjoy-coins");
+}
+
+TEST_F(Automation, ScriptDriverReachesTheRecordingPlatform) {
+    eng::ScriptDriver driver;
+    installPlatform(true, &driver);
+    EXPECT_EQ(getPlatformSide(), &RecordingPlatform::shared());
+    PCFBLike();
+    std::string answer = driver.execute("calls clear");
+    EXPECT_NE(answer.find(R"({"method":"likeFB","args":[]})"), std::string::npos) << answer;
+    EXPECT_TRUE(platform().calls().empty());
+    answer = driver.execute("callback onConfirmedDialog 1");
+    EXPECT_NE(answer.find("\"ok\":true"), std::string::npos) << answer;
+    EXPECT_EQ(lastEvent(CONFIRM_DIALOG_NOTIFICATION)->text, "yes");
+    answer = driver.execute(R"(callback handleRemoteConfig {"category_price":5})");
+    EXPECT_EQ(FirebaseManager::getInstance()->getGameParamInt("category_price"), 5) << answer;
+    driver.setHooks(nullptr);
+    setPlatformSide(nullptr);
 }
