@@ -23,7 +23,7 @@ std::unique_ptr<MpbGame>& slot() {
     return instance;
 }
 
-constexpr const char* kCheerSound = "sounds/CrossWord_Cheer.mp3";
+constexpr const char* kCheerSound = "sounds/CrossWord_Cheers.mp3";
 
 }  // namespace
 
