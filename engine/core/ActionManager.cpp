@@ -14,6 +14,8 @@ ActionManager::Entry* ActionManager::find(const Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
+    // One action object runs on one node at a time; run a clone() on a second node.
+    if (action->getTarget() && action->getTarget() != target) return;
     Entry* e = find(target);
     if (!e) {
         e = new Entry;

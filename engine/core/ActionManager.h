@@ -20,7 +20,8 @@ public:
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
-    // Starts the action on the target now; paused applies to a target not yet known.
+    // Starts the action on the target now; paused applies to a target not yet known. An action
+    // already running on another node is refused.
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeAllActions();
