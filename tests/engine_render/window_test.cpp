@@ -5,8 +5,10 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <vector>
 
+#include "PictureCompare.h"
 #include "RenderFixture.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -25,6 +27,8 @@ namespace {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The dummy driver, whatever display there is: these tests feed their own events.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         Director* d = Director::getInstance();
         d->setDesignResolutionSize(640, 1136);
         d->setContentScaleFactor(1);
@@ -171,10 +175,12 @@ TEST_F(WindowTest, WindowScreenshotMatchesOffscreen) {
     ASSERT_TRUE(off->readPixels(o.px, o.w, o.h));
     d->setRenderer(window.getRenderer());
     ASSERT_EQ(win.px.size(), o.px.size());
-    size_t differ = 0;
-    for (size_t i = 0; i < o.px.size(); ++i)
-        if (rt::maxDiff(o.px[i], win.px[i]) > 24) ++differ;
+    size_t differ = rt::nearMismatches(win.px, o.px, o.w, o.h);
     EXPECT_LE(differ, o.px.size() / 500);
+    if (differ > o.px.size() / 500) {
+        window.savePng("window-test-window.png");
+        off->savePng("window-test-offscreen.png");
+    }
 }
 
 TEST(WindowKeys, MapsSdlKeys) {
