@@ -102,12 +102,15 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
         if (st) {
             SDL_Rect src{roundi(q.src.origin.x), roundi(q.src.origin.y), roundi(q.src.size.width),
                          roundi(q.src.size.height)};
+            // An opaque copy over anything is the copy itself: skip the blending work.
+            bool opaque = q.blend == BlendMode::Normal && color.a == 255 && tex->isOpaque();
             SDL_SetTextureColorMod(st, color.r, color.g, color.b);
             SDL_SetTextureAlphaMod(st, color.a);
-            SDL_SetTextureBlendMode(st, sdlBlend(q.blend));
+            SDL_SetTextureBlendMode(st, opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend));
             SDL_RenderCopy(sdl_, st, &src, &dst);
         } else {
-            SDL_SetRenderDrawBlendMode(sdl_, sdlBlend(q.blend));
+            bool opaque = q.blend == BlendMode::Normal && color.a == 255;
+            SDL_SetRenderDrawBlendMode(sdl_, opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend));
             SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
             SDL_RenderFillRect(sdl_, &dst);
         }

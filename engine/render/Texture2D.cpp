@@ -12,6 +12,16 @@
 namespace eng {
 
 namespace {
+bool allOpaque(SDL_Surface* s) {
+    if (SDL_MUSTLOCK(s)) return false;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 255) return false;
+    }
+    return true;
+}
+
 std::unordered_set<Texture2D*>& registry() {
     static std::unordered_set<Texture2D*> live;
     return live;
@@ -46,6 +56,7 @@ Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface) {
     t->surface_ = surface;
     t->w_ = surface->w;
     t->h_ = surface->h;
+    t->opaque_ = allOpaque(surface);
     registry().insert(t.get());
     return t;
 }
@@ -80,6 +91,7 @@ SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
 }
 
 void Texture2D::surfaceChanged() {
+    opaque_ = surface_ && allOpaque(surface_);
     for (auto& [r, tex] : uploads_) SDL_DestroyTexture(tex);
     uploads_.clear();
 }

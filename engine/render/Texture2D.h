@@ -28,12 +28,15 @@ public:
     // Size in design units: pixels divided by the director's content scale factor.
     Size getContentSize() const;
     SDL_Surface* getSurface() const { return surface_; }
+    // Every pixel fully opaque: copies may skip blending (same pixels, less work).
+    bool isOpaque() const { return opaque_; }
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& p) { path_ = p; }
 
     // The uploaded texture for a renderer (created on first use; nearest sampling, blended).
     SDL_Texture* textureFor(SDL_Renderer* r);
-    // Call after changing the surface's pixels so every renderer uploads again.
+    // Call after changing the surface's pixels so every renderer uploads again (and the
+    // opacity is looked at again).
     void surfaceChanged();
     // A renderer going away drops its uploads from every texture.
     static void forgetRenderer(SDL_Renderer* r);
@@ -43,6 +46,7 @@ private:
     Texture2D() = default;
     SDL_Surface* surface_ = nullptr;
     int w_ = 0, h_ = 0;
+    bool opaque_ = false;
     std::string path_;
     std::vector<std::pair<SDL_Renderer*, SDL_Texture*>> uploads_;
 };
