@@ -43,6 +43,17 @@ void DrawNode::drawSolidCircle(Vec2 center, float radius, float angle, unsigned 
     addTriangle(c, prev, first);
 }
 
+void DrawNode::drawCircle(Vec2 center, float radius, float angle, unsigned segments, bool lineToCenter,
+                          const Color4F& color) {
+    segments = std::max(3u, segments);
+    auto at = [&](unsigned i) {
+        float a = angle + 2.0f * 3.14159265f * i / segments;
+        return Vec2(center.x + radius * std::cos(a), center.y + radius * std::sin(a));
+    };
+    for (unsigned i = 0; i < segments; ++i) drawSegment(at(i), at(i + 1), 0.5f, color);
+    if (lineToCenter) drawSegment(center, at(0), 0.5f, color);
+}
+
 void DrawNode::drawSolidRect(Vec2 o, Vec2 d, const Color4F& color) {
     Vec2 pts[4] = {o, {d.x, o.y}, d, {o.x, d.y}};
     drawSolidPoly(pts, 4, color);

@@ -15,6 +15,9 @@ public:
     void drawDot(Vec2 center, float radius, const Color4F& color);
     // A filled circle of the given number of segments (at least 3), turned by angle radians.
     void drawSolidCircle(Vec2 center, float radius, float angle, unsigned segments, const Color4F& color);
+    // A circle's outline of one design unit; optionally a line from the centre to angle.
+    void drawCircle(Vec2 center, float radius, float angle, unsigned segments, bool lineToCenter,
+                    const Color4F& color);
     void drawSolidRect(Vec2 origin, Vec2 destination, const Color4F& color);
     // Outline of one design unit.
     void drawRect(Vec2 origin, Vec2 destination, const Color4F& color);

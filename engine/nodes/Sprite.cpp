@@ -1,6 +1,8 @@
 // Sprite.cpp: one quad of the frame's trimmed image inside the untrimmed content rectangle.
 #include "engine/nodes/Sprite.h"
 
+#include <algorithm>
+
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 
@@ -75,6 +77,20 @@ bool Sprite::setSpriteFrame(const std::string& frameName) {
     return true;
 }
 
+void Sprite::setTexture(Texture2D* texture) {
+    if (!texture) return;
+    setSpriteFrame(SpriteFrame::createWithTexture(texture).get());
+    frameName_ = texture->getPath();
+}
+
+bool Sprite::setTexture(const std::string& file) {
+    Texture2D* t = TextureCache::getInstance()->addImage(file);
+    if (!t) return false;
+    setTexture(t);
+    frameName_ = file;
+    return true;
+}
+
 void Sprite::setSpriteFrameRef(Ref* frame) { setSpriteFrame(dynamic_cast<SpriteFrame*>(frame)); }
 
 void Sprite::setFlippedX(bool f) {
@@ -106,7 +122,28 @@ void Sprite::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     q.flipY = flipY_;
     q.color = {displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_};
     q.blend = blend_;
+    if (repeat_ && !q.rotated) {
+        drawRepeated(r, nodeToWorld, q);
+        return;
+    }
     r.drawQuad(nodeToWorld, q);
+}
+
+void Sprite::drawRepeated(Renderer& r, const AffineTransform& nodeToWorld, TexQuad q) {
+    Size tile = frame_->getOriginalSize();
+    if (tile.width <= 0 || tile.height <= 0) return;
+    const Rect src = frame_->getRectInPixels();
+    float sx = src.size.width / tile.width, sy = src.size.height / tile.height;
+    // Whole tiles from the top-left; the last row and column are cut.
+    for (float top = size_.height; top > 0; top -= tile.height) {
+        float h = std::min(tile.height, top);
+        for (float left = 0; left < size_.width; left += tile.width) {
+            float w = std::min(tile.width, size_.width - left);
+            q.local = Rect(left, top - h, w, h);
+            q.src = Rect(src.origin.x, src.origin.y, w * sx, h * sy);
+            r.drawQuad(nodeToWorld, q);
+        }
+    }
 }
 
 }  // namespace eng

@@ -33,6 +33,13 @@ public:
     void setSpriteFrameRef(Ref* frame) override;
     Ref* getSpriteFrameRef() const override { return frame_.get(); }
     Texture2D* getTexture() const { return frame_ ? frame_->getTexture() : nullptr; }
+    // The whole of a texture (or an image file) as the picture.
+    void setTexture(Texture2D* texture);
+    bool setTexture(const std::string& file);
+    // When on, the picture is repeated from the top-left to fill the content size (a repeated
+    // texture); set the content size after the frame.
+    void setTextureRepeated(bool on) { repeat_ = on; markDirty(); }
+    bool isTextureRepeated() const { return repeat_; }
     // A name for dumps: the frame name or the file.
     const std::string& getFrameName() const { return frameName_; }
 
@@ -47,9 +54,11 @@ public:
 
 protected:
     Sprite();
+    void drawRepeated(Renderer& r, const AffineTransform& nodeToWorld, TexQuad q);
     Ptr<SpriteFrame> frame_;
     std::string frameName_;
     bool flipX_ = false, flipY_ = false;
+    bool repeat_ = false;
     BlendMode blend_ = BlendMode::Normal;
 };
 

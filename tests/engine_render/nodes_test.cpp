@@ -345,3 +345,20 @@ TEST_F(NodesTest, OpacityCascadesFromASpriteToItsChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NodesTest, RepeatedTextureFillsItsSize) {
+    auto s = Sprite::create(RenderTestScene::kBoxTexture);
+    s->setTextureRepeated(true);
+    s->setContentSize({64, 160});  // two and a half boxes high
+    s->setAnchorPoint({0, 0});
+    s->setPosition(0, 0);
+    scene->addChild(s.get());
+    rt::Picture pic = frame(scene.get());
+    // The red mark (8..24 from each box's top) repeats every 64 from the top edge at 160.
+    for (int boxTop : {160, 96, 32}) EXPECT_EQ(rt::rgb(pic.atUp(15, boxTop - 15)), 0xd83a3au) << boxTop;
+    EXPECT_EQ(rt::rgb(pic.atUp(15, 170)), 0u);  // nothing above
+}
+
+}  // namespace
