@@ -49,6 +49,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         } else if (flag == "--help" || flag == "-h") {
             if (!noValue()) return false;
             out.help = true;
+        } else if (flag == "--engine-test") {
+            if (!noValue()) return false;
+            out.engineTest = true;
         } else if (flag == "--version") {
             if (!noValue()) return false;
             out.version = true;
@@ -106,6 +109,7 @@ std::string usageText(const std::string& program) {
            "  --seed N            seed every random stream\n"
            "  --size WxH          frame size in pixels (default 640x1136; the window opens at 450x800)\n"
            "  --resources DIR     resource folder (default: the build's resources)\n"
+           "  --engine-test       run the engine's test scene instead of the game\n"
            "  --help              this text\n"
            "  --version           the program's version\n";
 }

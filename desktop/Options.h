@@ -14,6 +14,7 @@ struct Options {
     int height = 1136;
     bool sizeGiven = false; // the window's default is smaller than a phone frame
     std::string resources;  // "" = defaultResourceDir()
+    bool engineTest = false;  // the engine's test scene instead of the game
     bool help = false;
     bool version = false;
 };

@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+#include "app/AppAutomation.h"
+#include "app/AppDelegate.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
 #include "engine/automation/ScriptDriver.h"
@@ -19,6 +21,10 @@
 #include "engine/render/Window.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/SettingsStore.h"
+#include "platform/AutomationBridge.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/PlatformSide.h"
+#include "platform/RecordingPlatform.h"
 
 namespace {
 
@@ -55,7 +61,15 @@ int runHeadless(const Options& o) {
         std::fprintf(stderr, "tavora: no offscreen surface; drawing nothing, shot is off\n");
         d->setRenderer(&nullRenderer);
     }
-    d->runWithScene(EngineTestScene::create());
+    // The recording platform answers the game's platform calls; `calls` and `callback` reach it.
+    AutomationBridge bridge(&RecordingPlatform::shared());
+    driver.setHooks(&bridge);
+    AppDelegate app;
+    installAppAutomation(bridge, app);
+    if (o.engineTest)
+        d->runWithScene(EngineTestScene::create());
+    else
+        app.applicationDidFinishLaunching();
     // The first frame puts the scene on stage, so the first command already sees it.
     driver.stepFrame();
     int status = 0;
@@ -86,9 +100,15 @@ int runWindowed(const Options& o) {
         return 1;
     }
     eng::Director* d = eng::Director::getInstance();
-    window.onMinimise = [d] { d->stopAnimation(); };
-    window.onRestore = [d] { d->startAnimation(); };
-    d->runWithScene(EngineTestScene::create());
+    DesktopPlatform platform;
+    setPlatformSide(&platform);
+    AppDelegate app;
+    window.onMinimise = [&app] { app.applicationDidEnterBackground(); };
+    window.onRestore = [&app] { app.applicationWillEnterForeground(); };
+    if (o.engineTest)
+        d->runWithScene(EngineTestScene::create());
+    else
+        app.applicationDidFinishLaunching();
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
     while (!d->hasEnded() && window.pollEvents()) {
@@ -102,6 +122,7 @@ int runWindowed(const Options& o) {
     }
     eng::SettingsStore::destroyInstance();
     d->setRenderer(nullptr);
+    setPlatformSide(nullptr);
     window.close();
     return 0;
 }

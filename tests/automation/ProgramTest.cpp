@@ -37,7 +37,7 @@ public:
 ProgramRun runTavora(const TempFolder& dir, const std::string& script, bool viaStdin, const std::string& extra = "") {
     std::string scriptPath = dir.path + "/script.txt";
     std::ofstream(scriptPath) << script;
-    std::string cmd = std::string("'") + TAVORA_EXE + "' --headless --data-dir '" + dir.path + "/data' " + extra;
+    std::string cmd = std::string("'") + TAVORA_EXE + "' --headless --engine-test --data-dir '" + dir.path + "/data' " + extra;
     cmd += viaStdin ? " < '" + scriptPath + "'" : " --script '" + scriptPath + "'";
     cmd += " 2>'" + dir.path + "/stderr.txt'";
     ProgramRun r;

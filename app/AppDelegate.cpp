@@ -1,0 +1,65 @@
+// AppDelegate.cpp: start-up, background and foreground.
+#include "app/AppDelegate.h"
+
+#include <cstdio>
+
+#include "app/GameEvents.h"
+#include "app/MpbGame.h"
+#include "app/SceneHooks.h"
+#include "app/SplashScene.h"
+#include "engine/core/Director.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/FileUtils.h"
+#include "menus/LobbyScene.h"
+#include "platform/PlatformBridge.h"
+#include "privacy/PrivacyScene.h"
+
+ScreenClass AppDelegate::applyScreenClass(const eng::Size& frame, int osCode) {
+    ScreenClass c = classifyScreen(frame.width, frame.height, osCode);
+    MpbGame* game = MpbGame::getInstance();
+    game->setScreenType(c.type);
+    game->isTallScreen = c.tall;
+    game->setHD(c.hd);
+    eng::Director* d = eng::Director::getInstance();
+    d->setDesignResolutionSize(c.designWidth, c.designHeight);
+    d->setContentScaleFactor(c.contentScale);
+    // One art folder; the shared non-art files (fonts, sounds, puzzles) sit beside it.
+    eng::FileUtils::getInstance()->setSearchPaths({c.folder, "common"});
+    return c;
+}
+
+void AppDelegate::installSceneHooks() {
+    SceneHooks& h = SceneHooks::get();
+    h.replaceWithLobby = [](const std::string& id) {
+        eng::Director::getInstance()->replaceScene(LobbyScene::createScene(id));
+    };
+    h.pushPrivacyScene = [](bool fromMenu) {
+        eng::Director::getInstance()->pushScene(PrivacyScene::createScene(fromMenu));
+    };
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    eng::Director* d = eng::Director::getInstance();
+    d->setAnimationInterval(1.0 / 60.0);
+    applyScreenClass(d->getFrameSize(), PCGetOS());
+    installSceneHooks();
+    d->runWithScene(SplashScene::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    background_ = true;
+    // Posted on the way out: the grid saves its progress on it.
+    GameEvents::post(APP_RESUMED_NOTIFICATION);
+    eng::Director::getInstance()->stopAnimation();
+    eng::AudioEngine::pauseAll();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    background_ = false;
+    eng::Director::getInstance()->startAnimation();
+    eng::AudioEngine::resumeAll();
+    char params[96];
+    std::snprintf(params, sizeof params, "{\"user_country\":\"%s\"}", PCGetCountryCode().c_str());
+    PCTrackFirebaseEvent("session_resumed", params);
+}

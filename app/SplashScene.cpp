@@ -1,0 +1,143 @@
+// SplashScene.cpp: the start-up sequence: services in order, art, sounds, sheets, move on.
+#include "app/SplashScene.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/MpbGame.h"
+#include "app/OptionalCalls.h"
+#include "app/TvrLayer.h"
+#include "content/PuzzleHelper.h"
+#include "content/RemoteCategoryHelper.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventKeyboard.h"
+#include "engine/core/EventListenerKeyboard.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/services/SettingsStore.h"
+#include "menus/LobbyScene.h"
+#include "platform/PlatformBridge.h"
+#include "privacy/PrivacyScene.h"
+#include "rewards/Achievements.h"
+#include "rewards/RetentionHelper.h"
+
+eng::Ptr<eng::Scene> SplashScene::createScene() { return makeTaggedScene(create(), kSceneTag); }
+
+eng::Ptr<SplashScene> SplashScene::create() {
+    eng::Ptr<SplashScene> s(new SplashScene());
+    return s->init() ? s : nullptr;
+}
+
+std::function<void(const std::string&)>& SplashScene::checkObserver() {
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+
+std::vector<std::string> SplashScene::achievementChecksFor(int userSession) {
+    if (userSession <= 1) return {};
+    return {"checkAchievementsAboutPlayConsecutiveDays", "checkAchievementsAboutLevelComplete",
+            "checkAchievementsAboutCategoryUnlock",      "checkAchievementsAboutDailyQuizzes",
+            "checkAchievementsAboutSpentCoins",          "checkAchievementsAboutSolveLevelsWithoutHints"};
+}
+
+bool SplashScene::init() {
+    if (!LayerColor::initWithColor(eng::Color4B{224, 12, 12, 255})) return false;
+    auto keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event*) { onKeyReleased(int(code)); };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    PuzzleHelper::getInstance();
+    optional_calls::loadMetaDataJSON(RemoteCategoryHelper::getInstance());
+    MpbGame::getInstance()->incrUserSession();
+    RetentionHelper::getInstance()->saveFirstAppOpenTime();
+
+    loadedTextures_ = 0;
+
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("splash.plist", "splash.png");
+    eng::Size vs = eng::Director::getInstance()->getVisibleSize();
+    auto logo = eng::Sprite::create("Moonpebble.png");
+    float logoHeight = 0;
+    if (logo) {
+        logo->setName("logo");
+        logo->setPosition(eng::Vec2(vs.width * 0.5f, vs.height * 0.5f));
+        logoHeight = logo->getContentSize().height;
+        addChild(logo);
+    }
+    if (auto brain = eng::Sprite::createWithSpriteFrameName("brain.png")) {
+        brain->setName("brain");
+        brain->setPosition(eng::Vec2(vs.width * 0.5f, std::trunc(vs.height * 0.5f + logoHeight * 1.5f)));
+        addChild(brain);
+        const eng::Size& b = brain->getContentSize();
+        if (auto gear = eng::Sprite::createWithSpriteFrameName("big-gear.png")) {
+            gear->setName("big-gear");
+            gear->setPosition(eng::Vec2(b.width * 0.75f, b.height * 0.3f));
+            gear->runAction(eng::RepeatForever::create(eng::RotateBy::create(1.0f, 45)));
+            brain->addChild(gear);
+        }
+        if (auto gear = eng::Sprite::createWithSpriteFrameName("small-gear.png")) {
+            gear->setName("small-gear");
+            gear->setPosition(eng::Vec2(b.width * 0.65f, b.height * 0.625f));
+            gear->runAction(eng::RepeatForever::create(eng::RotateBy::create(0.8f, 45)));
+            brain->addChild(gear);
+        }
+    }
+
+    MpbGame::getInstance()->preloadSounds();
+
+    for (int i = 0; i < 4; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "game-%d.png", i);
+        // The layer stays alive until the last sheet has arrived: it leaves only after that.
+        eng::Ptr<SplashScene> self(this);
+        eng::TextureCache::getInstance()->addImageAsync(name, [self](eng::Texture2D* t) { self->textureLoadedCallBack(t); });
+    }
+    return true;
+}
+
+void SplashScene::onKeyReleased(int keyCode) {
+    if (keyCode == int(eng::EventKeyboard::KeyCode::KEY_BACK)) eng::Director::getInstance()->end();
+}
+
+void SplashScene::textureLoadedCallBack(eng::Texture2D*) {
+    if (loadedTextures_++ != 3) return;
+    for (int i = 0; i < 4; ++i) {
+        char plist[32], png[32];
+        std::snprintf(plist, sizeof plist, "game-%d.plist", i);
+        std::snprintf(png, sizeof png, "game-%d.png", i);
+        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist, png);
+    }
+    char params[96];
+    std::snprintf(params, sizeof params, "{\"user_country\":\"%s\"}", PCGetCountryCode().c_str());
+    PCTrackFirebaseEvent("game_started", params);
+    scheduleOnce([this](float dt) { sheduleCallback(dt); }, kMoveOnDelay, "splash-move-on");
+}
+
+void SplashScene::checkAchievements() {
+    Achievements* a = Achievements::getInstance();
+    for (const std::string& name : achievementChecksFor(MpbGame::getInstance()->getUserSession())) {
+        if (checkObserver()) checkObserver()(name);
+        if (name == "checkAchievementsAboutPlayConsecutiveDays") optional_calls::checkAchievementsAboutPlayConsecutiveDays(a);
+        else if (name == "checkAchievementsAboutLevelComplete") optional_calls::checkAchievementsAboutLevelComplete(a);
+        else if (name == "checkAchievementsAboutCategoryUnlock") optional_calls::checkAchievementsAboutCategoryUnlock(a);
+        else if (name == "checkAchievementsAboutDailyQuizzes") optional_calls::checkAchievementsAboutDailyQuizzes(a);
+        else if (name == "checkAchievementsAboutSpentCoins") optional_calls::checkAchievementsAboutSpentCoins(a);
+        else if (name == "checkAchievementsAboutSolveLevelsWithoutHints") optional_calls::checkAchievementsAboutSolveLevelsWithoutHints(a);
+    }
+}
+
+void SplashScene::sheduleCallback(float) {
+    checkAchievements();
+    MpbGame* game = MpbGame::getInstance();
+    game->isSplashFinished = true;
+    eng::Director* d = eng::Director::getInstance();
+    if (game->isConsentPromptPending || eng::SettingsStore::getInstance()->getBoolForKey("show_terms", false)) {
+        game->isConsentPromptPending = false;
+        d->replaceScene(PrivacyScene::createScene(false));
+        return;
+    }
+    PCShowBanner();
+    d->replaceScene(LobbyScene::createScene(""));
+}

@@ -1,0 +1,39 @@
+// SplashScene.h: the first scene: logo and turning gears while sounds and the game's sprite
+// sheets load, then the consent screen or the lobby.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/nodes/LayerColor.h"
+
+namespace eng {
+class Texture2D;
+}
+
+class SplashScene : public eng::LayerColor {
+public:
+    static constexpr int kSceneTag = 0;
+    static constexpr float kMoveOnDelay = 3.0f;
+
+    static eng::Ptr<eng::Scene> createScene();
+    static eng::Ptr<SplashScene> create();
+    const char* getClassName() const override { return "SplashScene"; }
+    bool init() override;
+
+    void onKeyReleased(int keyCode);
+    void textureLoadedCallBack(eng::Texture2D* texture);
+    void sheduleCallback(float dt);
+    void checkAchievements();
+    int getLoadedTextures() const { return loadedTextures_; }
+
+    // The achievement checks the end of the splash runs for a session number, in order.
+    static std::vector<std::string> achievementChecksFor(int userSession);
+    // Tests: sees each check by name as it runs.
+    static std::function<void(const std::string&)>& checkObserver();
+
+private:
+    SplashScene() = default;
+    int loadedTextures_ = 0;
+};
