@@ -10,6 +10,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/ClippingRectangleNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
@@ -234,6 +235,21 @@ bool RenderTestScene::build(uint32_t seed) {
                                                         {80, 80}, 0.4f),
                       {450, 290}, "radial"))
         g->setContentSize({160, 160});
+
+    // A rectangle clip cutting a row of tiles and a label at its edges.
+    if (auto* rc = add(this, ClippingRectangleNode::create(Rect(0, 0, 230, 44)), {385, 222}, "clip.rect")) {
+        rc->addChild(LayerColor::create({0, 0, 0, 120}, 230, 44).get(), -1);
+        for (int i = 0; i < 5; ++i) {
+            auto t = Sprite::create(kBoxTexture);
+            t->setScale(0.6f);
+            t->setPosition(-10 + i * 56.0f, 22);
+            rc->addChild(t.get());
+        }
+        auto l = Label::createWithTTF("clipped at both ends of the box", kFont, 20);
+        l->setPosition(115, 8);
+        l->setTextColor({255, 255, 160, 255});
+        rc->addChild(l.get());
+    }
 
     // Shapes.
     if (auto* d = add(this, DrawNode::create(), {0, 0}, "shapes")) {

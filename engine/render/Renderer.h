@@ -75,6 +75,11 @@ public:
     virtual void beginClipStencil(float alphaThreshold) {}
     virtual void endClip(float alphaThreshold, bool inverted) {}
 
+    // Rectangular clipping (cheap, exact): drawing is limited to the node-space rectangle
+    // (its bounding box when turned), intersected with any enclosing one, until popScissor.
+    virtual void pushScissor(const AffineTransform& nodeToWorld, const Rect& local) {}
+    virtual void popScissor() {}
+
     // The last drawn picture (ARGB8888, rows top to bottom); false without pixels.
     virtual bool readPixels(std::vector<uint32_t>& argb, int& w, int& h) { return false; }
     virtual bool savePng(const std::string& path) { return false; }

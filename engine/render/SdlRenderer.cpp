@@ -57,7 +57,8 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     if (!sdl_) return;
     if (!fixedView_) pullDirectorView();
     clips_.clear();
-    SDL_SetRenderTarget(sdl_, frameTarget());
+    scissors_.clear();
+    bindTarget(frameTarget());
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(sdl_);
@@ -67,6 +68,8 @@ void SdlRenderer::endFrame() {
     if (!sdl_) return;
     // Unbalanced clips (a node that threw its stencil away) leave the frame target bound.
     while (!clips_.empty()) endClip(1, false);
+    scissors_.clear();
+    SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_RenderFlush(sdl_);
     ++stats_.framesDrawn;
     frameDone();
@@ -230,7 +233,7 @@ void SdlRenderer::beginClip() {
     ClipLayer c;
     c.content = acquireTarget();
     clips_.push_back(c);
-    SDL_SetRenderTarget(sdl_, c.content);
+    bindTarget(c.content);
     clearTransparent(sdl_);
 }
 
@@ -240,14 +243,52 @@ void SdlRenderer::beginClipStencil(float alphaThreshold) {
     c.mask = acquireTarget();
     c.inMask = true;
     c.solidMask = alphaThreshold >= 1.0f;
-    SDL_SetRenderTarget(sdl_, c.mask);
+    bindTarget(c.mask);
     clearTransparent(sdl_);
+}
+
+void SdlRenderer::bindTarget(SDL_Texture* target) {
+    SDL_SetRenderTarget(sdl_, target);
+    // Switching targets drops SDL's clip rectangle; the scissor holds for every target.
+    if (scissors_.empty()) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+    } else {
+        const Scissor& s = scissors_.back();
+        SDL_Rect r{s.x0, s.y0, std::max(0, s.x1 - s.x0), std::max(0, s.y1 - s.y0)};
+        if (r.w == 0 || r.h == 0) r = {-2, -2, 1, 1};  // nothing visible
+        SDL_RenderSetClipRect(sdl_, &r);
+    }
+}
+
+void SdlRenderer::pushScissor(const AffineTransform& nodeToWorld, const Rect& local) {
+    if (!sdl_) return;
+    AffineTransform m = pixelTransform(nodeToWorld);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2 p : {Vec2(local.getMinX(), local.getMinY()), Vec2(local.getMaxX(), local.getMinY()),
+                   Vec2(local.getMinX(), local.getMaxY()), Vec2(local.getMaxX(), local.getMaxY())}) {
+        Vec2 q = m.apply(p);
+        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    }
+    Scissor s{roundi(x0), roundi(y0), roundi(x1), roundi(y1)};
+    if (!scissors_.empty()) {
+        const Scissor& o = scissors_.back();
+        s = {std::max(s.x0, o.x0), std::max(s.y0, o.y0), std::min(s.x1, o.x1), std::min(s.y1, o.y1)};
+    }
+    scissors_.push_back(s);
+    bindTarget(currentTarget());
+}
+
+void SdlRenderer::popScissor() {
+    if (!sdl_ || scissors_.empty()) return;
+    scissors_.pop_back();
+    bindTarget(currentTarget());
 }
 
 bool SdlRenderer::readRect(SDL_Texture* target, int x, int y, int w, int h,
                            std::vector<uint32_t>& out) {
     out.resize(static_cast<size_t>(w) * h);
     SDL_SetRenderTarget(sdl_, target);
+    SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_Rect r{x, y, w, h};
     return SDL_RenderReadPixels(sdl_, &r, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4) == 0;
 }
@@ -274,7 +315,7 @@ void SdlRenderer::endClip(float alphaThreshold, bool inverted) {
     bool ok = !region.empty() && w > 0 && h > 0 && readRect(c.content, x0, y0, w, h, content);
     if (ok && c.mask) ok = readRect(c.mask, x0, y0, w, h, mask);
     else if (ok) mask.assign(content.size(), 0);
-    SDL_SetRenderTarget(sdl_, currentTarget());
+    bindTarget(currentTarget());
     if (ok) {
         uint32_t thr = c.solidMask ? 0u : static_cast<uint32_t>(std::clamp(alphaThreshold, 0.0f, 1.0f) * 255.0f);
         for (size_t i = 0; i < content.size(); ++i) {
@@ -314,7 +355,7 @@ bool SdlRenderer::readPixels(std::vector<uint32_t>& argb, int& w, int& h) {
     w = static_cast<int>(frame_.width);
     h = static_cast<int>(frame_.height);
     bool ok = readRect(frameTarget(), 0, 0, w, h, argb);
-    SDL_SetRenderTarget(sdl_, currentTarget());
+    bindTarget(currentTarget());
     return ok;
 }
 

@@ -26,6 +26,9 @@ public:
     void beginClipStencil(float alphaThreshold) override;
     void endClip(float alphaThreshold, bool inverted) override;
 
+    void pushScissor(const AffineTransform& nodeToWorld, const Rect& local) override;
+    void popScissor() override;
+
     bool readPixels(std::vector<uint32_t>& argb, int& w, int& h) override;
     bool savePng(const std::string& path) override;
 
@@ -73,10 +76,15 @@ private:
     SDL_Texture* acquireTarget();
     void releaseTarget(SDL_Texture* t);
     void clearTargets();
+    void bindTarget(SDL_Texture* target);
     bool readRect(SDL_Texture* target, int x, int y, int w, int h, std::vector<uint32_t>& out);
 
     bool fastPath_ = true;
     std::vector<ClipLayer> clips_;
+    struct Scissor {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Scissor> scissors_;
     std::vector<SDL_Texture*> pool_;
     std::vector<SDL_Texture*> allTargets_;
 };

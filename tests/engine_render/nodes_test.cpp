@@ -362,3 +362,37 @@ TEST_F(NodesTest, RepeatedTextureFillsItsSize) {
 }
 
 }  // namespace
+
+#include "engine/nodes/ClippingRectangleNode.h"
+
+namespace {
+
+TEST_F(NodesTest, RectangleClipLimitsChildrenIncludingNestedClips) {
+    auto outer = ClippingRectangleNode::create(Rect(0, 0, 100, 100));
+    outer->setPosition(50, 50);
+    auto fillAll = LayerColor::create({0, 0, 255, 255}, 320, 320);
+    fillAll->setPosition(-50, -50);
+    outer->addChild(fillAll.get());
+    // A nested stencil clip inside the rectangle still obeys it.
+    auto stencil = DrawNode::create();
+    stencil->drawSolidRect({60, 60}, {200, 200}, {1, 1, 1, 1});
+    auto inner = ClippingNode::create(stencil.get());
+    auto red = LayerColor::create({255, 0, 0, 255}, 320, 320);
+    inner->addChild(red.get());
+    outer->addChild(inner.get());
+    scene->addChild(outer.get());
+    rt::Picture pic = frame(scene.get());
+    EXPECT_EQ(rt::rgb(pic.atUp(55, 55)), 0x0000ffu);   // inside the rectangle only
+    EXPECT_EQ(rt::rgb(pic.atUp(45, 55)), 0u);
+    EXPECT_EQ(rt::rgb(pic.atUp(155, 100)), 0u);
+    EXPECT_EQ(rt::rgb(pic.atUp(140, 140)), 0xff0000u);  // stencil and rectangle overlap
+    EXPECT_EQ(rt::rgb(pic.atUp(160, 160)), 0u);         // stencil only: cut by the rectangle
+    // Drawing after the node is not clipped.
+    auto after = LayerColor::create({0, 255, 0, 255}, 10, 10);
+    after->setPosition(300, 300);
+    scene->addChild(after.get());
+    pic = frame();
+    EXPECT_EQ(rt::rgb(pic.atUp(305, 305)), 0x00ff00u);
+}
+
+}  // namespace
