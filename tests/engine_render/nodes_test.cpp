@@ -396,3 +396,32 @@ TEST_F(NodesTest, RectangleClipLimitsChildrenIncludingNestedClips) {
 }
 
 }  // namespace
+
+#include "engine/core/Animate.h"
+#include "engine/core/ActionInterval.h"
+
+namespace {
+
+TEST_F(NodesTest, CoreActionsDriveFramesAndBars) {
+    Director* d = Director::getInstance();
+    auto sprite = Sprite::createWithSpriteFrameName("star.png");
+    auto bar = ProgressTimer::create(Sprite::create(RenderTestScene::kBoxTexture).get());
+    scene->addChild(sprite.get());
+    scene->addChild(bar.get());
+    d->runWithScene(scene.get());
+    d->mainLoop(0);
+    auto anim = Animation::create();
+    anim->addFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName("arrow.png"));
+    anim->addFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName("dot.png"));
+    anim->setDelayPerUnit(0.1f);
+    sprite->runAction(Animate::create(anim.get()));
+    bar->runAction(ProgressTo::create(0.2f, 80));
+    d->mainLoop(0.05f);
+    EXPECT_EQ(sprite->getFrameName(), "arrow.png");
+    d->mainLoop(0.1f);
+    EXPECT_EQ(sprite->getFrameName(), "dot.png");
+    d->mainLoop(0.1f);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 80);
+}
+
+}  // namespace
