@@ -18,6 +18,7 @@ SDL_BlendMode sdlBlend(BlendMode b) {
 int roundi(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 }  // namespace
 
+SdlRenderer::SdlRenderer() = default;
 SdlRenderer::~SdlRenderer() { detach(); }
 
 void SdlRenderer::attach(SDL_Renderer* r, int w, int h) {
@@ -175,7 +176,8 @@ void SdlRenderer::drawTriangles(const AffineTransform& nodeToWorld, Texture2D* t
     SDL_Texture* st = texture ? texture->textureFor(sdl_) : nullptr;
     if (texture && !st) return;
     AffineTransform m = pixelTransform(nodeToWorld);
-    std::vector<SDL_Vertex> v(static_cast<size_t>(count));
+    std::vector<SDL_Vertex>& v = scratch_;
+    v.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         Vec2 p = m.apply(in[i].pos);
         track(p.x, p.y);

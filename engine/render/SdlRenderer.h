@@ -6,6 +6,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace eng {
 
@@ -38,7 +39,7 @@ public:
     bool isFastPathEnabled() const { return fastPath_; }
 
 protected:
-    SdlRenderer() = default;
+    SdlRenderer();
     // Takes the renderer; the frame is w x h pixels.
     void attach(SDL_Renderer* r, int w, int h);
     void detach();
@@ -80,6 +81,7 @@ private:
     bool readRect(SDL_Texture* target, int x, int y, int w, int h, std::vector<uint32_t>& out);
 
     bool fastPath_ = true;
+    std::vector<SDL_Vertex> scratch_;
     std::vector<ClipLayer> clips_;
     struct Scissor {
         int x0, y0, x1, y1;
