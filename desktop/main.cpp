@@ -66,6 +66,7 @@ int runHeadless(const Options& o) {
     driver.setHooks(&bridge);
     AppDelegate app;
     installAppAutomation(bridge, app);
+    installAppCommands(driver);
     if (o.engineTest)
         d->runWithScene(EngineTestScene::create());
     else
