@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
+#include "play/GridAutomation.h"
 #include "app/AppDelegate.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
@@ -67,6 +68,7 @@ int runHeadless(const Options& o) {
     AppDelegate app;
     installAppAutomation(bridge, app);
     installAppCommands(driver);
+    installGridCommands(driver);
     if (o.engineTest)
         d->runWithScene(EngineTestScene::create());
     else

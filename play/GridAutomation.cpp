@@ -1,0 +1,130 @@
+// GridAutomation.cpp: open-level, grid and cell for scripts that test the board.
+#include "play/GridAutomation.h"
+
+#include "content/PuzzleHelper.h"
+#include "engine/automation/ScriptDriver.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/services/SettingsStore.h"
+#include "app/MpbGame.h"
+#include "play/GridScene.h"
+
+namespace {
+
+GridScene* runningGrid() {
+    eng::Scene* s = eng::Director::getInstance()->getRunningScene();
+    if (!s) return nullptr;
+    return dynamic_cast<GridScene*>(s->getChildByTag(TvrLayer::kLayerTag));
+}
+
+void ensureSheets() {
+    eng::SpriteFrameCache* cache = eng::SpriteFrameCache::getInstance();
+    for (int i = 0; i < 4; ++i) {
+        const std::string plist = "game-" + std::to_string(i) + ".plist";
+        if (!cache->isSpriteFramesWithFileLoaded(plist))
+            cache->addSpriteFramesWithFile(plist, "game-" + std::to_string(i) + ".png");
+    }
+}
+
+std::string openLevel(const eng::CommandLine& c) {
+    if (c.size() < 2) return eng::JsonReply::error("usage: open-level CATEGORY [LEVEL]");
+    const std::string category = c[1];
+    if (!PuzzleHelper::isSafePathPart(category)) return eng::JsonReply::error("bad category");
+    if (c.size() >= 3) {
+        long long level = 0;
+        if (!eng::parseIntWord(c[2], level) || level < 0 || level > 9)
+            return eng::JsonReply::error("LEVEL must be 0 to 9");
+        eng::SettingsStore* store = eng::SettingsStore::getInstance();
+        store->setIntegerForKey("category_" + category + "_level", int(level));
+        store->flush();
+    }
+    ensureSheets();
+    PuzzleHelper* ph = PuzzleHelper::getInstance();
+    if (!ph->init(category, true) || ph->getTotalWords() <= 0)
+        return eng::JsonReply::error("cannot load a level of " + category);
+    eng::Ptr<eng::Scene> scene = GridScene::createScene();
+    if (!scene) return eng::JsonReply::error("cannot build the grid");
+    eng::Director* d = eng::Director::getInstance();
+    if (d->getRunningScene())
+        d->replaceScene(scene.get());
+    else
+        d->runWithScene(scene.get());
+    eng::JsonReply r;
+    r.field("category", category);
+    r.field("level", ph->getLevel());
+    r.field("levelFile", ph->getLevelFileIndex());
+    r.field("words", ph->getTotalWords());
+    return r.str();
+}
+
+std::string gridState(const eng::CommandLine&) {
+    GridScene* g = runningGrid();
+    if (!g) return eng::JsonReply::error("the grid is not the running scene");
+    MpbGame* game = MpbGame::getInstance();
+    eng::JsonReply r;
+    r.field("gridPlay", game->getGridPlay());
+    r.field("gamePlay", game->getGamePlay());
+    r.field("showing", g->getGameLayer() != nullptr && g->getGameLayer()->getShowing());
+    r.field("selectedWord", PuzzleHelper::getInstance()->getSelectedWordNum());
+    auto& w = r.writer();
+    const auto& cells = g->getCells();
+    r.key("selected");
+    w.StartArray();
+    for (const auto& s : g->getSelectedCells())
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (cells[i].get() == s.get()) w.Int(int(i));
+    w.EndArray();
+    r.key("purple");
+    w.StartArray();
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (cells[i]->isSelected()) w.Int(int(i));
+    w.EndArray();
+    r.key("solved");
+    w.StartArray();
+    for (bool b : g->getSolvedWords()) w.Bool(b);
+    w.EndArray();
+    r.field("across", g->getAcrossIndicator() != nullptr && g->getAcrossIndicator()->isVisible());
+    r.field("down", g->getDownIndicator() != nullptr && g->getDownIndicator()->isVisible());
+    int chest = -1;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (cells[i]->getChest()) chest = int(i);
+    r.field("chest", chest);
+    r.key("rows");
+    w.StartArray();
+    for (int row = 0; row < GridRules::kRows; ++row) {
+        std::string line;
+        for (int k = 0; k < GridRules::kColumns; ++k) {
+            const GridCell* cell = cells[size_t(g->getVectorPos(row, k))].get();
+            line += cell->isInactive() ? '#' : cell->isEmpty() ? '.' : cell->getAlphabet();
+        }
+        w.String(line.c_str());
+    }
+    w.EndArray();
+    return r.str();
+}
+
+std::string cellCentre(const eng::CommandLine& c) {
+    GridScene* g = runningGrid();
+    if (!g) return eng::JsonReply::error("the grid is not the running scene");
+    long long row = 0, column = 0;
+    if (c.size() < 3 || !eng::parseIntWord(c[1], row) || !eng::parseIntWord(c[2], column) || row < 0 ||
+        row >= GridRules::kRows || column < 0 || column >= GridRules::kColumns)
+        return eng::JsonReply::error("usage: cell ROW COLUMN");
+    const GridCell* cell = g->getCells()[size_t(g->getVectorPos(int(row), int(column)))].get();
+    const eng::Vec2 p = g->getGridLayer()->convertToWorldSpace(cell->getOriginalPosition());
+    eng::JsonReply r;
+    r.key("x");
+    eng::JsonReply::writeNumber(r.writer(), p.x);
+    r.key("y");
+    eng::JsonReply::writeNumber(r.writer(), p.y);
+    return r.str();
+}
+
+}  // namespace
+
+void installGridCommands(eng::ScriptDriver& driver) {
+    driver.registerCommand("open-level", openLevel);
+    driver.registerCommand("grid", gridState);
+    driver.registerCommand("cell", cellCentre);
+}
