@@ -85,6 +85,7 @@ SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
     SDL_Texture* tex = SDL_CreateTextureFromSurface(r, surface_);
     if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // Nearest: atlas neighbours never bleed in, and software and hardware sample alike.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     uploads_.emplace_back(r, tex);
     return tex;
