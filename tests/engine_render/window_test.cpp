@@ -41,11 +41,16 @@ protected:
         touches->onTouchMoved = [this](Touch* t, Event*) { log.push_back({'m', t->getID(), t->getLocation()}); };
         touches->onTouchEnded = [this](Touch* t, Event*) { log.push_back({'e', t->getID(), t->getLocation()}); };
         d->getEventDispatcher()->addEventListenerWithFixedPriority(touches.get(), 1);
+        listeners.push_back(touches);
         auto keysListener = EventListenerKeyboard::create();
         keysListener->onKeyPressed = [this](KeyCode k, Event*) { keys.push_back(k); };
         d->getEventDispatcher()->addEventListenerWithFixedPriority(keysListener.get(), 1);
+        listeners.push_back(keysListener);
     }
-    void TearDown() override { window.close(); }
+    void TearDown() override {
+        for (auto& l : listeners) Director::getInstance()->getEventDispatcher()->removeEventListener(l.get());
+        window.close();
+    }
 
     struct Hit {
         char what;
@@ -79,6 +84,7 @@ protected:
     }
 
     Window window;
+    std::vector<Ptr<EventListener>> listeners;
     std::vector<Hit> log;
     std::vector<KeyCode> keys;
 };
