@@ -63,16 +63,18 @@ int runHeadless(const Options& o) {
         d->setRenderer(&nullRenderer);
     }
     // The recording platform answers the game's platform calls; `calls` and `callback` reach it.
+    // The engine's test scene runs without the game, so it has no platform either.
     AutomationBridge bridge(&RecordingPlatform::shared());
-    driver.setHooks(&bridge);
     AppDelegate app;
-    installAppAutomation(bridge, app);
-    installAppCommands(driver);
-    installGridCommands(driver);
-    if (o.engineTest)
+    if (o.engineTest) {
         d->runWithScene(EngineTestScene::create());
-    else
+    } else {
+        driver.setHooks(&bridge);
+        installAppAutomation(bridge, app);
+        installAppCommands(driver);
+        installGridCommands(driver);
         app.applicationDidFinishLaunching();
+    }
     // The first frame puts the scene on stage, so the first command already sees it.
     driver.stepFrame();
     int status = 0;
