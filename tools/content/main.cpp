@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
 #include <sstream>
@@ -90,6 +91,16 @@ std::vector<AuthoredCategory> loadAll(const std::vector<std::string>& files, std
     return cats;
 }
 
+// Categories are independent, so they are laid out side by side; each stays deterministic.
+std::vector<std::pair<std::string, BuiltCategory>> buildAll(const std::vector<AuthoredCategory>& cats,
+                                                             const std::string& packages) {
+    std::vector<std::future<BuiltCategory>> jobs;
+    for (const auto& c : cats) jobs.push_back(std::async(std::launch::async, [&c, &packages] { return buildCategory(c, packages); }));
+    std::vector<std::pair<std::string, BuiltCategory>> out;
+    for (size_t i = 0; i < cats.size(); ++i) out.emplace_back(cats[i].id, jobs[i].get());
+    return out;
+}
+
 int cmdBuild(const Args& a) {
     const auto outIt = a.options.find("out");
     if (outIt == a.options.end()) return std::fputs(kUsage, stderr), 2;
@@ -104,11 +115,9 @@ int cmdBuild(const Args& a) {
         faults.insert(faults.end(), more.begin(), more.end());
     }
     std::map<std::string, BuiltCategory> built;
-    for (const auto& c : cats) {
-        BuiltCategory b = buildCategory(c, packages);
-        for (const auto& lf : b.failures)
-            faults.push_back({c.id, lf.level, -1, "", "no crossword layout: " + lf.message});
-        built.emplace(c.id, std::move(b));
+    for (auto& [id, b] : buildAll(cats, packages)) {
+        for (const auto& lf : b.failures) faults.push_back({id, lf.level, -1, "", "no crossword layout: " + lf.message});
+        built.emplace(id, std::move(b));
     }
     if (a.options.count("report")) {
         std::string report;
@@ -192,9 +201,9 @@ int cmdValidate(const Args& a) {
     for (const auto& c : cats) {
         auto more = validateAuthored(c, packages);
         faults.insert(faults.end(), more.begin(), more.end());
-        for (const auto& lf : buildCategory(c, packages).failures)
-            faults.push_back({c.id, lf.level, -1, "", "no crossword layout: " + lf.message});
     }
+    for (const auto& [id, b] : buildAll(cats, packages))
+        for (const auto& lf : b.failures) faults.push_back({id, lf.level, -1, "", "no crossword layout: " + lf.message});
     if (faults.empty()) std::printf("authoring files: %zu categories, no fault\n", cats.size());
     return printFaults(faults, "authoring files");
 }

@@ -199,7 +199,7 @@ public:
             for (size_t skip = 0; skip < n; ++skip) {
                 LayoutRequest sub = req_;
                 sub.suggest = false;
-                sub.attempts = std::min(sub.attempts, 60);
+                sub.attempts = std::min(sub.attempts, 30);
                 sub.words.erase(sub.words.begin() + static_cast<long>(skip));
                 if (skip < sub.directions.size()) sub.directions.erase(sub.directions.begin() + static_cast<long>(skip));
                 if (layoutLevel(sub).ok) result.removable.push_back(static_cast<int>(skip));
