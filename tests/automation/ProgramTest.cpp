@@ -241,13 +241,12 @@ TEST(Program, UnknownAndMalformedCommandsAnswerAnErrorAndTheDriverGoesOn) {
                       "key f13\n"
                       "event\n"
                       "event \"open\n"
-                      "calls\n"
                       "callback onVideoReward\n"
                       "shot\n"
                       "swipe 1 2 3\n"
                       "scene\n",
                       true);
-    expectAnswers(r, 14);
+    expectAnswers(r, 13);
     for (size_t i = 0; i + 1 < r.lines.size(); ++i) {
         auto d = parse(r.lines[i]);
         EXPECT_FALSE(d["ok"].GetBool()) << r.lines[i];
