@@ -90,6 +90,17 @@ std::string gridState(const eng::CommandLine&) {
     for (size_t i = 0; i < cells.size(); ++i)
         if (cells[i]->getChest()) chest = int(i);
     r.field("chest", chest);
+    // Words as [tag, row, column, orientation (1 across), size].
+    PuzzleHelper* ph = PuzzleHelper::getInstance();
+    r.key("words");
+    w.StartArray();
+    for (int i = 0; i < ph->getTotalWords(); ++i) {
+        const auto [row, column] = ph->getStartingPos(i);
+        w.StartArray();
+        for (int v : {ph->getWordTag(i), row, column, ph->getOrientation(i), ph->getWordSize(i)}) w.Int(v);
+        w.EndArray();
+    }
+    w.EndArray();
     r.key("rows");
     w.StartArray();
     for (int row = 0; row < GridRules::kRows; ++row) {

@@ -52,7 +52,7 @@ bool GridScene::isWordAlreadyIn(int word) {
 }
 
 void GridScene::hintUsedCallback(GameLayer::HintType type, int word, int position) {
-    if (type == GameLayer::EXPOSE_LETTER) {
+    if (int(type) == 0) {  // a letter was exposed
         std::vector<GridCell*> wc = getCellsInWord(word, WordOrientation(puzzleHelper->getOrientation(word)));
         const std::string letters = puzzleHelper->getWord(word);
         if (position >= 0 && position < int(wc.size()) && position < int(letters.size())) {
