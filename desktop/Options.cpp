@@ -107,7 +107,7 @@ std::string usageText(const std::string& program) {
            "  --script FILE       read automation commands from FILE\n"
            "  --data-dir DIR      writable folder (settings, downloads); default $XDG_DATA_HOME/tavora\n"
            "  --seed N            seed every random stream\n"
-           "  --size WxH          frame size in pixels (default 640x1136; the window opens at 450x800)\n"
+           "  --size WxH          frame size in pixels (default 640x1136, shrunk to fit the desktop)\n"
            "  --resources DIR     resource folder (default: the build's resources)\n"
            "  --engine-test       run the engine's test scene instead of the game\n"
            "  --help              this text\n"

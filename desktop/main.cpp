@@ -98,8 +98,9 @@ int runWindowed(const Options& o) {
     // WINDOW: the window owns the renderer and turns mouse, touch and keys into input.
     eng::Window window;
     eng::WindowConfig config;
-    config.width = o.sizeGiven ? o.width : 450;
-    config.height = o.sizeGiven ? o.height : 800;
+    config.width = o.width;
+    config.height = o.height;
+    config.fitToDisplay = !o.sizeGiven;
     if (!window.open(config)) {
         std::fprintf(stderr, "tavora: cannot open a window (%s); try --headless\n", window.getError().c_str());
         return 1;

@@ -1,6 +1,8 @@
 // Window.cpp: SDL events to touches (id 0 for the mouse) and keys; Escape and AC Back are BACK.
 #include "engine/render/Window.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 
 #include "engine/core/Director.h"
@@ -35,8 +37,16 @@ bool Window::open(const WindowConfig& c) {
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (c.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (c.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-    window_ = SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, c.width,
-                               c.height, flags);
+    int width = c.width, height = c.height;
+    SDL_Rect usable;
+    if (c.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const double room = 0.92;  // leave space for the title bar and the desktop's panels
+        const double k = std::min({1.0, usable.w * room / width, usable.h * room / height});
+        width = std::max(1, static_cast<int>(width * k));
+        height = std::max(1, static_cast<int>(height * k));
+    }
+    window_ = SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
     if (!window_) {
         error_ = SDL_GetError();
         return false;

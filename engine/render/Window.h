@@ -23,6 +23,9 @@ struct WindowConfig {
     bool highDpi = true;    // the frame uses every pixel of a high-DPI screen
     bool fullscreen = false;
     bool software = false;  // SDL's software renderer even when hardware is present
+    // Shrinks the size, keeping its aspect, when the desktop is smaller (a 1136-point-tall
+    // window does not fit most laptop screens).
+    bool fitToDisplay = false;
 };
 
 class Window {
