@@ -10,6 +10,7 @@
 
 #include "app/AppAutomation.h"
 #include "play/GridAutomation.h"
+#include "play/QuestionAutomation.h"
 #include "app/AppDelegate.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
@@ -73,6 +74,7 @@ int runHeadless(const Options& o) {
         installAppAutomation(bridge, app);
         installAppCommands(driver);
         installGridCommands(driver);
+        registerQuestionAutomation(driver);
         app.applicationDidFinishLaunching();
     }
     // The first frame puts the scene on stage, so the first command already sees it.
