@@ -215,7 +215,8 @@ void tooltip(cairo_t* cr, const Job& j) {
 }
 
 void linesBox(cairo_t* cr, const Job& j) {
-    drawTile(cr, 1, 1, j.w - 2, j.h - 2, 24, colour("white"), true);
+    // Lyrics are written in white on this box, so it is dark like a music sheet at night.
+    drawTile(cr, 1, 1, j.w - 2, j.h - 2, 24, colour("navy_mid"), true);
     int n = int(j.num("lines", 4));
     double top = 22, bottom = j.h - 28;
     for (int i = 0; i < n; ++i) {
@@ -223,10 +224,10 @@ void linesBox(cairo_t* cr, const Job& j) {
         cairo_move_to(cr, 30, y);
         cairo_line_to(cr, j.w - 30, y);
         cairo_set_line_width(cr, 2);
-        setColour(cr, colour("shade"));
+        setColour(cr, colour("slate"));
         cairo_stroke(cr);
     }
-    drawPictogram(cr, "note", j.w - 52, 8, 36, colour("shade"));
+    drawPictogram(cr, "note", j.w - 52, 8, 36, colour("steel"));
 }
 
 void ribbon(cairo_t* cr, const Job& j) {
