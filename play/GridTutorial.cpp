@@ -29,6 +29,7 @@ void GridScene::showTutorialHintAnim(float) {
         eng::LayerColor::create(eng::Color4B{0, 0, 0, 180}, visibleWidth, visibleHeight - topBarHeight);
     overlay->setPosition(gridLayer_->convertToNodeSpace(eng::Vec2(0, 0)));
     overlay->setScale(1.5f);
+    overlay->setName("tutorial-overlay");
     gridLayer_->addChild(overlay.get(), 1000, kTagOverlay);
 
     eng::Ptr<eng::LayerColor> strip;
@@ -39,6 +40,7 @@ void GridScene::showTutorialHintAnim(float) {
         strip = eng::LayerColor::create(eng::Color4B{229, 244, 255, 255}, cellWidth, D);
         strip->setPosition(last.x - cellWidth / 2, last.y);
     }
+    strip->setName("tutorial-strip");
     gridLayer_->addChild(strip.get(), 1000, kTagStrip);
     for (GridCell* c : wc) c->setLocalZOrder(1001);
 
@@ -47,6 +49,7 @@ void GridScene::showTutorialHintAnim(float) {
         glow->setColor(eng::Color3B{254, 140, 255});
         glow->setOpacity(0);
         glow->setPosition(S);
+        glow->setName("tutorial-glow");
         gridLayer_->addChild(glow.get(), 1002, kTagGlow);
     }
 
@@ -63,6 +66,7 @@ void GridScene::showTutorialHintAnim(float) {
             if (!across) arrow->setRotation(90);
             tip->addChild(arrow.get());
         }
+        tip->setName("tutorial-tip");
         gridLayer_->addChild(tip.get(), 1002, kTagToolTip);
     }
 
@@ -77,6 +81,7 @@ void GridScene::showTutorialHintAnim(float) {
         hand->setOpacity(40);
         hand->setPosition(target.x + cellWidth, target.y - cellHeight / 2);
         hand->setRotation(startRot);
+        hand->setName("tutorial-hand");
         gridLayer_->addChild(hand.get(), 1002, kTagHand);
         const eng::Vec2 handAlong = across ? eng::Vec2(D - s, 0) : eng::Vec2(0, -(D - s));
         hand->runAction(eng::Sequence::create({

@@ -1,0 +1,488 @@
+#!/usr/bin/env python3
+"""board_scenarios.py: scenarios of the grid board through `tavora --headless`.
+
+Each scenario drives the program one command at a time, reads the level's real layout from the
+`grid` answer, and swipes and taps in design coordinates taken from `cell ROW COLUMN`.
+usage: board_scenarios.py TAVORA SCENARIO WORKDIR   (SCENARIO "list" prints the names)
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+CATEGORY = "music"  # a tutorial category: across word 7, down word 8
+
+
+class Game:
+    def __init__(self, exe, work, size="640x1136", fresh=True):
+        self.data = os.path.join(work, "data")
+        if fresh:
+            shutil.rmtree(self.data, ignore_errors=True)
+        self.work = work
+        self.exe = exe
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
+        self.p = subprocess.Popen([exe, "--headless", "--size", size, "--seed", "7", "--data-dir", self.data],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
+
+    def cmd(self, line):
+        self.p.stdin.write(line + "\n")
+        self.p.stdin.flush()
+        while True:
+            out = self.p.stdout.readline()
+            if not out:
+                raise RuntimeError("no answer for " + line)
+            if out.startswith("{"):
+                a = json.loads(out)
+                if not a.get("ok"):
+                    raise RuntimeError("%s -> %s" % (line, out.strip()))
+                return a
+
+    def close(self):
+        try:
+            self.cmd("quit")
+        except Exception:
+            pass
+        self.p.wait(timeout=30)
+
+    # ---- set-up ----
+    def start(self, tutorial_done=True, settings=(), level=0, category=CATEGORY, wait=2.0):
+        self.cmd("settle")
+        self.cmd("step 4")
+        if tutorial_done:
+            self.cmd("set tutorial-hint-shown bool true")
+        for s in settings:
+            self.cmd("set " + s)
+        self.level = self.cmd("open-level %s %d" % (category, level))
+        self.cmd("step %g" % wait)
+        self.read()
+
+    def read(self):
+        g = self.cmd("grid")
+        self.rows = g["rows"]
+        self.words = g["words"]  # [tag, row, column, orientation, size]
+        return g
+
+    def shot(self, name):
+        self.cmd("shot " + os.path.join(self.work, name))
+
+    # ---- layout ----
+    def active(self, r, c):
+        return 0 <= r < 10 and 0 <= c < 8 and self.rows[r][c] != "#"
+
+    def cells_of(self, w):
+        tag, r, c, o, n = self.words[w]
+        return [(r, c + i) if o == 1 else (r + i, c) for i in range(n)]
+
+    def starts(self):
+        return {(w[1], w[2], w[3]): i for i, w in enumerate(self.words)}
+
+    def centre(self, r, c):
+        a = self.cmd("cell %d %d" % (r, c))
+        return a["x"], a["y"]
+
+    def swipe_cells(self, a, b, steps_per_cell=12, beyond=(0, 0)):
+        x1, y1 = self.centre(*a)
+        x2, y2 = self.centre(*b)
+        n = max(abs(a[0] - b[0]), abs(a[1] - b[1]), 1)
+        self.cmd("swipe %g %g %g %g %d" % (x1, y1, x2 + beyond[0], y2 + beyond[1], steps_per_cell * n))
+
+    def drag(self, path, lift=True, steps=12):
+        """down at the first cell, move through the centres of the others, optionally up."""
+        x, y = self.centre(*path[0])
+        self.cmd("down %g %g" % (x, y))
+        for cell in path[1:]:
+            nx, ny = self.centre(*cell)
+            for i in range(1, steps + 1):
+                t = i / steps
+                self.cmd("move %g %g" % (x + (nx - x) * t, y + (ny - y) * t))
+            x, y = nx, ny
+        if lift:
+            self.cmd("up %g %g" % (x, y))
+
+    def selected(self):
+        return [(i // 8, i % 8) for i in self.read()["selected"]]
+
+
+def progress(level, solved, hints=()):
+    return ["category_%s_level_%d_progress_saved bool true" % (CATEGORY, level),
+            "category_%s_level_%d_progress_saved_data string %s" % (
+                CATEGORY, level, json.dumps({"solved_words": list(solved), "hint_used_words": list(hints)}))]
+
+
+class Check:
+    def __init__(self):
+        self.failures = []
+
+    def eq(self, what, got, want):
+        if got != want:
+            self.failures.append("%s: got %r, want %r" % (what, got, want))
+
+    def true(self, what, cond):
+        if not cond:
+            self.failures.append(what)
+
+
+def across_words(g):
+    return [i for i, w in enumerate(g.words) if w[3] == 1]
+
+
+def down_words(g):
+    return [i for i, w in enumerate(g.words) if w[3] == 0]
+
+
+def crossing(g):
+    """(across word, down word, cell) of a crossing that is the start of neither word."""
+    for a in across_words(g):
+        for d in down_words(g):
+            common = set(g.cells_of(a)) & set(g.cells_of(d))
+            for cell in common:
+                if cell != g.cells_of(a)[0] and cell != g.cells_of(d)[0]:
+                    return a, d, cell
+    return None
+
+
+# ---- scenarios ----
+
+def tutorial_tap_and_single_cell(g, ck):
+    g.start(tutorial_done=False)
+    word = 7
+    cells = g.cells_of(word)
+    g.shot("tutorial_hand.png")
+    ck.eq("tutorial hand z", g.cmd("tree tutorial-hand")["tree"]["z"], 1002)
+    x, y = g.centre(*cells[1])
+    g.cmd("tap %g %g" % (x, y))
+    g.cmd("step 0.2")
+    st = g.read()
+    ck.eq("tap selects nothing", st["selected"], [])
+    ck.eq("tap shows no indicator", (st["across"], st["down"]), (False, False))
+    # A swipe that stays in one cell.
+    g.cmd("swipe %g %g %g %g 5" % (x, y, x + 20, y + 5))
+    g.cmd("step 0.2")
+    ck.eq("single-cell swipe selects nothing", g.read()["selected"], [])
+    ck.eq("no question screen", g.read()["showing"], False)
+    # Another across word cannot be swiped during the tutorial.
+    other = next(w for w in across_words(g) if w != word)
+    oc = g.cells_of(other)
+    g.swipe_cells(oc[0], oc[-1])
+    g.cmd("step 0.2")
+    ck.eq("non-tutorial word selects nothing", (g.read()["selected"], g.read()["showing"]), ([], False))
+    # The tutorial word itself can.
+    g.swipe_cells(cells[0], cells[-1])
+    ck.eq("tutorial word selected", g.read()["selectedWord"], word)
+    g.cmd("step 2")
+    ck.eq("question screen showing", g.read()["showing"], True)
+    ck.true("tutorial hand removed", "tutorial-hand" not in json.dumps(g.cmd("tree grid")))
+
+
+def tutorial_step1_blocks_leaving(g, ck):
+    g.start(tutorial_done=False, settings=["tutorial-hint-show-next-%s int 1" % CATEGORY])
+    g.cmd("key back")
+    g.cmd("step 0.5")
+    ck.eq("back ignored at step 1", g.cmd("scene")["tag"], 4)
+    close = g.cmd("tree close")["tree"]
+    x, y = close["position"]
+    g.cmd("tap %g %g" % (x + close["size"][0] / 2, y))
+    g.cmd("step 0.5")
+    ck.eq("close ignored at step 1", g.cmd("scene")["tag"], 4)
+    ck.eq("close button back to rest", g.cmd("tree close")["tree"]["frame"], "x-button-0.png")
+    g.shot("tutorial_down_step1.png")
+
+
+def back_key_leaves(g, ck):
+    g.start()
+    g.cmd("key back")
+    g.cmd("step 0.5")
+    ck.eq("back leaves the grid", g.cmd("scene")["tag"], 1)
+
+
+def close_button_leaves(g, ck):
+    g.start()
+    close = g.cmd("tree close")["tree"]
+    x, y = close["position"]
+    g.cmd("tap %g %g" % (x + close["size"][0] / 2, y))
+    g.cmd("step 0.5")
+    ck.eq("close leaves the grid", g.cmd("scene")["tag"], 1)
+
+
+def single_cell_swipe(g, ck):
+    g.start()
+    a = across_words(g)[0]
+    x, y = g.centre(*g.cells_of(a)[0])
+    g.cmd("swipe %g %g %g %g 6" % (x, y, x + 25, y - 20))
+    g.cmd("step 0.2")
+    st = g.read()
+    ck.eq("selection", st["selected"], [])
+    ck.eq("purple cells", st["purple"], [])
+    g.cmd("step 1")
+    ck.eq("no question screen", g.read()["showing"], False)
+
+
+def blocked_first_cell(g, ck):
+    # Solve every word but one; a cell away from it has no neighbour a swipe may enter.
+    g.start()
+    counts = {}
+    for w in range(len(g.words)):
+        for cell in g.cells_of(w):
+            counts[cell] = counts.get(cell, 0) + 1
+    keep = next(w for w in range(len(g.words)) if any(counts[c] == 1 for c in g.cells_of(w)))
+    near = set()
+    for (r, c) in g.cells_of(keep):
+        near |= {(r, c), (r + 1, c), (r - 1, c), (r, c + 1), (r, c - 1)}
+    solved = [w for w in range(len(g.words)) if w != keep]
+    g.close()
+    g2 = Game(g.exe, g.work)
+    g2.start(settings=progress(0, solved))
+    blocked = next((r, c) for r in range(10) for c in range(8)
+                   if g2.active(r, c) and (r, c) not in near and
+                   any(g2.active(*n) for n in [(r, c + 1), (r + 1, c), (r, c - 1), (r - 1, c)]))
+    nb = next(n for n in [(blocked[0], blocked[1] + 1), (blocked[0] + 1, blocked[1]),
+                          (blocked[0], blocked[1] - 1), (blocked[0] - 1, blocked[1])] if g2.active(*n))
+    g2.drag([blocked, nb], lift=False)
+    ck.eq("blocked cell starts nothing", g2.selected(), [])
+    x, y = g2.centre(*nb)
+    g2.cmd("up %g %g" % (x, y))
+    kc = g2.cells_of(keep)
+    g2.swipe_cells(kc[0], kc[-1])
+    ck.eq("the unsolved word still selects", g2.read()["selectedWord"], keep)
+    g.p = g2.p  # closed by the caller
+
+
+def solved_word_and_crossing(g, ck):
+    g.start()
+    a, d, cell = crossing(g)
+    g.close()
+    g2 = Game(g.exe, g.work)
+    g2.start(settings=progress(0, [a]))
+    word = g2.cmd("grid")
+    ac = g2.cells_of(a)
+    ck.true("solved letters shown", all(g2.rows[r][c] not in "#." for (r, c) in ac))
+    g2.shot("restored_solved.png")
+    g2.swipe_cells(ac[0], ac[-1])
+    g2.cmd("step 0.2")
+    ck.eq("solved word not selected again", (g2.read()["selected"], g2.read()["showing"]), ([], False))
+    dc = g2.cells_of(d)
+    i = dc.index(cell)
+    nxt = dc[i + 1] if i + 1 < len(dc) else dc[i - 1]
+    g2.swipe_cells(cell, nxt)
+    st = g2.read()
+    ck.eq("crossing down word selected", st["selectedWord"], d)
+    ck.eq("whole down run selected", sorted(g2.selected()), sorted(dc))
+    g.p = g2.p
+
+
+def diagonal_movement(g, ck):
+    g.start()
+    # A cell with an active diagonal neighbour.
+    pick = next(((r, c), (r + dr, c + dc)) for r in range(10) for c in range(8) for dr in (1, -1) for dc in (1, -1)
+                if g.active(r, c) and g.active(r + dr, c + dc))
+    g.drag([pick[0], pick[1]], lift=False)
+    sel = g.selected()
+    ck.true("diagonal adds nothing: %r" % sel, pick[1] not in sel and len(sel) <= 1)
+    x, y = g.centre(*pick[1])
+    g.cmd("up %g %g" % (x, y))
+    g.cmd("step 0.2")
+    ck.eq("nothing selected", (g.read()["selected"], g.read()["showing"]), ([], False))
+
+
+def start_mid_word(g, ck):
+    g.start()
+    a = next(w for w in across_words(g) if g.words[w][4] >= 4)
+    cells = g.cells_of(a)
+    g.drag([cells[1], cells[2]], lift=False)
+    ck.eq("cells before the start join at the second cell", g.selected(), cells[:3])
+    g.shot("swipe_in_progress.png")
+    x, y = g.centre(*cells[2])
+    g.cmd("up %g %g" % (x, y))
+    ck.eq("the whole run ends up selected", sorted(g.selected()), sorted(cells))
+    ck.eq("word", g.read()["selectedWord"], a)
+    g.cmd("step 0.5")
+    g.shot("fly_out.png")
+
+
+def swipe_ends_outside(g, ck):
+    g.start()
+    d = down_words(g)[0]
+    cells = g.cells_of(d)
+    x1, y1 = g.centre(*cells[0])
+    x2, y2 = g.centre(*cells[-1])
+    g.cmd("swipe %g %g %g %g 80" % (x1, y1, x2 + 800, y2 - 900))  # far off the board
+    ck.eq("word selected", g.read()["selectedWord"], d)
+    g.cmd("step 2")
+    ck.eq("question screen showing", g.read()["showing"], True)
+
+
+def across_start_inside_down(g):
+    for a in across_words(g):
+        s = g.cells_of(a)[0]
+        for d in down_words(g):
+            dc = g.cells_of(d)
+            if s in dc and s != dc[0]:
+                return s
+    return None
+
+
+def indicator_rules(g, ck):
+    g.start()
+    # First cell of an across word that is the middle of a down word: across only. Not every
+    # layout has one: look through the category's levels.
+    case = across_start_inside_down(g)
+    level = 0
+    while case is None and level < 9:
+        level += 1
+        g.cmd("open-level %s %d" % (CATEGORY, level))
+        g.cmd("step 2")
+        g.read()
+        case = across_start_inside_down(g)
+    if case:
+        g.cmd("tap %g %g" % g.centre(*case))
+        g.cmd("step 0.3")
+        st = g.read()
+        ck.eq("start of across, middle of down", (st["across"], st["down"]), (True, False))
+        g.shot("indicator_across.png")
+    else:
+        ck.failures.append("layout has no across start inside a down word")
+    a, d, cell = crossing(g)
+    g.cmd("tap %g %g" % g.centre(*cell))
+    g.cmd("step 0.15")
+    st = g.read()
+    ck.eq("middle of both words", (st["across"], st["down"]), (True, True))
+    g.shot("indicator_both.png")
+    # The next swipe hides them.
+    ac = g.cells_of(a)
+    g.drag([ac[0], ac[1]], lift=False)
+    st = g.read()
+    ck.eq("indicators hidden by a swipe", (st["across"], st["down"]), (False, False))
+
+
+def no_touch_without_grid_play(g, ck):
+    g.start(wait=0.1)
+    st = g.read()
+    ck.eq("grid play off during the fly-in", st["gridPlay"], False)
+    a = across_words(g)[0]
+    cells = g.cells_of(a)
+    g.swipe_cells(cells[0], cells[-1])
+    ck.eq("swipe ignored", (g.read()["selected"], g.read()["showing"]), ([], False))
+    g.cmd("step 2")
+    ck.eq("grid play on after the fly-in", g.read()["gridPlay"], True)
+    g.swipe_cells(cells[0], cells[-1])
+    ck.eq("swipe taken", g.read()["selectedWord"], a)
+    g.cmd("step 2")
+    d = down_words(g)[0]
+    dc = g.cells_of(d)
+    g.swipe_cells(dc[0], dc[-1])
+    ck.eq("no swipe under the question screen", g.read()["selectedWord"], a)
+    g.cmd("key back")
+    g.cmd("step 2")
+    st = g.read()
+    ck.eq("back closes the question screen, tiles fly in", (st["showing"], st["gridPlay"], g.cmd("scene")["tag"]),
+          (False, True, 4))
+
+
+def chest_cell(g, ck):
+    chest_cfg = 'callback handleRemoteConfig {"chest_string":"1,1,1,1,1,1,1,1,1,1"}'
+    g.cmd("settle")
+    g.cmd(chest_cfg)
+    g.start()
+    st = g.read()
+    chest = st["chest"]
+    ck.true("a chest cell", chest >= 0)
+    starts = {(w[1], w[2]) for w in g.words}
+    ck.true("chest not on a numbered cell", (chest // 8, chest % 8) not in starts)
+    ck.true("chest on a word cell", g.active(chest // 8, chest % 8))
+    tree = json.dumps(g.cmd("tree chest"))
+    ck.true("chest sprite", "chest_with_outline.png" in tree)
+    pos = g.cmd("get chest_pos_%s_0" % CATEGORY)
+    g.shot("chest.png")
+    g.close()
+    g2 = Game(g.exe, g.work, fresh=False)
+    g2.cmd("settle")
+    g2.cmd(chest_cfg)
+    g2.start()
+    ck.eq("same chest on a later visit", g2.read()["chest"], chest)
+    ck.eq("stored word", g2.cmd("get chest_pos_%s_0" % CATEGORY).get("value"), pos.get("value"))
+    g.p = g2.p
+
+
+def restored_board(g, ck, size="640x1136", tag="2"):
+    g.start()
+    a, d, cell = crossing(g)
+    # Word a solved; word d has its last letter exposed by a hint (key 0: state 1, position n-1).
+    n = g.words[d][4]
+    states = [1] + [0] * 15
+    positions = [n - 1] + [-1] * 15
+    key = '%s_%d_%d' % (CATEGORY, 0, d)
+    g.close()
+    g2 = Game(g.exe, g.work, size=size)
+    g2.start(settings=progress(0, [a], [d]) + [
+        "keys_state_%s bool true" % key,
+        'saved_keys_state_%s string {"saved_key_states":%s}' % (key, json.dumps(states + positions)),
+        "saved_keys_string_%s string abcdefghijklmnop" % key], wait=0.1)
+    g2.shot("restored_before_flyin_type%s.png" % tag)
+    g2.cmd("step 2")
+    rows = g2.read()["rows"]
+    last = g2.cells_of(d)[-1]
+    ck.true("exposed letter shown", rows[last[0]][last[1]] not in "#.")
+    ck.true("solved word shown", all(rows[r][c] not in "#." for (r, c) in g2.cells_of(a)))
+    g2.shot("restored_type%s.png" % tag)
+    g.p = g2.p
+
+
+def restored_board_type0(g, ck):
+    restored_board(g, ck, size="640x800", tag="0")
+
+
+def geometry_type0(g, ck):
+    g.close()
+    g2 = Game(g.exe, g.work, size="640x800")
+    scr = g2.cmd("screen")
+    ck.eq("screen type", scr["type"], 0)
+    ck.eq("top bar", scr["topBarHeight"], 80)
+    g2.start()
+    t = g2.cmd("tree grid")["tree"]
+    gap = 80 / 9
+    bh = 700 + 11 * gap
+    ck.true("size %r" % t["size"], abs(t["size"][0] - 640) < 1e-3 and abs(t["size"][1] - bh) < 1e-3)
+    ck.true("scale %r" % t["scale"], abs(t["scale"][0] - 720 / bh) < 1e-3)
+    ck.true("position %r" % t["position"], abs(t["position"][1] - (720 - bh) / 2) < 1e-3 and t["position"][0] == 0)
+    ck.eq("z", t["z"], 1000)
+    # Corner cells in design units: the board fills 0..720 exactly.
+    top = g2.cmd("cell 0 0")
+    bottom = g2.cmd("cell 9 7")
+    s = 720 / bh
+    ck.true("top cell %r" % top, abs(top["y"] - (720 - (gap + 35) * s)) < 1e-2)
+    ck.true("bottom cell %r" % bottom, abs(bottom["y"] - (gap + 35) * s) < 1e-2)
+    g2.shot("board_type0.png")
+    g2.cmd("step 0")
+    g.p = g2.p
+
+
+SCENARIOS = {f.__name__: f for f in [
+    tutorial_tap_and_single_cell, tutorial_step1_blocks_leaving, back_key_leaves, close_button_leaves,
+    single_cell_swipe, blocked_first_cell, solved_word_and_crossing, diagonal_movement, start_mid_word,
+    swipe_ends_outside, indicator_rules, no_touch_without_grid_play, chest_cell, restored_board,
+    restored_board_type0, geometry_type0]}
+
+
+def main():
+    exe, name, work = sys.argv[1:4]
+    if name == "list":
+        print("\n".join(SCENARIOS))
+        return 0
+    os.makedirs(work, exist_ok=True)
+    g = Game(exe, work)
+    g.exe = exe
+    ck = Check()
+    try:
+        SCENARIOS[name](g, ck)
+    except Exception as e:  # a command that failed or a layout the scenario cannot use
+        ck.failures.append("error: %s" % e)
+    finally:
+        g.close()
+    for f in ck.failures:
+        print("FAIL", name, f)
+    return 1 if ck.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
