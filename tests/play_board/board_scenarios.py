@@ -296,7 +296,7 @@ def start_mid_word(g, ck):
     g.cmd("up %g %g" % (x, y))
     ck.eq("the whole run ends up selected", sorted(g.selected()), sorted(cells))
     ck.eq("word", g.read()["selectedWord"], a)
-    g.cmd("step 0.5")
+    g.cmd("step 0.15")
     g.shot("fly_out.png")
 
 
@@ -407,10 +407,10 @@ def chest_cell(g, ck):
 def restored_board(g, ck, size="640x1136", tag="2"):
     g.start()
     a, d, cell = crossing(g)
-    # Word a solved; word d has its last letter exposed by a hint (key 0: state 1, position n-1).
-    n = g.words[d][4]
+    # Word a solved; word d has a letter off word a exposed by a hint (key 0: state 1, position p).
+    p = next(i for i, c in enumerate(g.cells_of(d)) if c not in g.cells_of(a))
     states = [1] + [0] * 15
-    positions = [n - 1] + [-1] * 15
+    positions = [p] + [-1] * 15
     key = '%s_%d_%d' % (CATEGORY, 0, d)
     g.close()
     g2 = Game(g.exe, g.work, size=size)
@@ -421,8 +421,10 @@ def restored_board(g, ck, size="640x1136", tag="2"):
     g2.shot("restored_before_flyin_type%s.png" % tag)
     g2.cmd("step 2")
     rows = g2.read()["rows"]
-    last = g2.cells_of(d)[-1]
-    ck.true("exposed letter shown", rows[last[0]][last[1]] not in "#.")
+    exposed = g2.cells_of(d)[p]
+    ck.true("exposed letter shown", rows[exposed[0]][exposed[1]] not in "#.")
+    others = [c for i, c in enumerate(g2.cells_of(d)) if i != p and c not in g2.cells_of(a)]
+    ck.true("only that letter of the word", all(rows[r][c] == "." for (r, c) in others))
     ck.true("solved word shown", all(rows[r][c] not in "#." for (r, c) in g2.cells_of(a)))
     g2.shot("restored_type%s.png" % tag)
     g.p = g2.p
