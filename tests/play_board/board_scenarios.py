@@ -12,10 +12,12 @@ import subprocess
 import sys
 
 CATEGORY = "music"  # a tutorial category: across word 7, down word 8
+SIZE = ["640x1136"]  # frame of every process a scenario starts; NAME@WxH changes it
 
 
 class Game:
-    def __init__(self, exe, work, size="640x1136", fresh=True):
+    def __init__(self, exe, work, size=None, fresh=True):
+        size = size or SIZE[0]
         self.data = os.path.join(work, "data")
         if fresh:
             shutil.rmtree(self.data, ignore_errors=True)
@@ -468,6 +470,8 @@ SCENARIOS = {f.__name__: f for f in [
 
 def main():
     exe, name, work = sys.argv[1:4]
+    if "@" in name:
+        name, SIZE[0] = name.split("@")
     if name == "list":
         print("\n".join(SCENARIOS))
         return 0
