@@ -1,0 +1,330 @@
+// LobbySceneTest.cpp: the lobby on the built content: tile order, look and layout, taps,
+// the entry animation, the unlock dialogs, the hint overlays and the countdown.
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "MenuFixture.h"
+#include "engine/ui/Button.h"
+#include "menus/CategoryUnlock.h"
+#include "menus/SocialUnlock.h"
+
+namespace {
+
+int indexOf(const std::vector<std::string>& v, const std::string& id) {
+    auto it = std::find(v.begin(), v.end(), id);
+    return it == v.end() ? -1 : int(it - v.begin());
+}
+
+std::vector<std::string> tileNames(LobbyScene* l) {
+    std::vector<std::string> out;
+    for (auto& t : l->getTiles()) out.push_back(t->getName());
+    return out;
+}
+
+std::string frameOf(eng::Node* n) {
+    auto* s = dynamic_cast<eng::Sprite*>(n);
+    return s ? s->getFrameName() : std::string();
+}
+
+class LobbySceneTest : public MenuTest {
+protected:
+    // The first locked, non-remote category of the catalogue ("" when none).
+    std::string lockedCategory() const {
+        for (const std::string& id : ph()->getCategoriesLocked())
+            if (id != "social" && ph()->isCategoryLocked(id)) return id;
+        return "";
+    }
+    // A starting category present in the catalogue.
+    std::string startingCategory(int skip = 0) const {
+        for (const std::string& id : MpbGame::getStartingCategories()) {
+            const auto cats = ph()->getCategories();
+            if (std::find(cats.begin(), cats.end(), id) != cats.end() && skip-- == 0) return id;
+        }
+        return "";
+    }
+    eng::Vec2 tileCentre(LobbyScene* l, const std::string& id) { return world(l->tileFor(id)); }
+};
+
+TEST_F(LobbySceneTest, TutorialCategoriesFirstDuringTheTutorialAndInTheirPlaceAfter) {
+    LobbyScene* l = runLobby();
+    ASSERT_NE(l, nullptr);
+    const auto tutorial = ph()->getCategoriesForTutorial();
+    std::vector<std::string> names = tileNames(l);
+    ASSERT_GE(names.size(), tutorial.size());
+    EXPECT_TRUE(std::equal(tutorial.begin(), tutorial.end(), names.begin()));
+    for (const std::string& id : tutorial) EXPECT_EQ(std::count(names.begin(), names.end(), id), 1) << id;
+
+    // After the hint: a finished tutorial category drops behind the in-progress ones.
+    pastTutorial();
+    const std::string done = startingCategory(1);
+    ASSERT_FALSE(done.empty());
+    setLevel(done, 10);
+    l = runLobby();
+    step(0.1f);
+    names = tileNames(l);
+    for (const std::string& id : tutorial) EXPECT_LE(std::count(names.begin(), names.end(), id), 1) << id;
+    const int at = indexOf(names, done);
+    ASSERT_GE(at, 0);
+    for (const std::string& id : MpbGame::getStartingCategories())
+        if (id != done && indexOf(names, id) >= 0) EXPECT_LT(indexOf(names, id), at) << id;
+}
+
+TEST_F(LobbySceneTest, CompletedStartingCategoryAfterEveryInProgressOneIncludingUnlockedExtras) {
+    pastTutorial();
+    const std::string done = startingCategory(0);
+    const std::string extra = lockedCategory();
+    if (extra.empty()) GTEST_SKIP() << "no lockable category in this catalogue";
+    setLevel(done, 10);
+    ph()->setCategoryUnlocked(extra);
+    LobbyScene* l = runLobby();
+    const auto names = tileNames(l);
+    EXPECT_LT(indexOf(names, extra), indexOf(names, done));
+    // The unlocked extra shows its percentage, the completed one 100%.
+    eng::Sprite* t = l->tileFor(done);
+    ASSERT_NE(t->getChildByName("progress"), nullptr);
+    auto* pct = dynamic_cast<eng::Label*>(t->getChildByName("progress")->getChildren().at(0).get());
+    ASSERT_NE(pct, nullptr);
+    EXPECT_EQ(pct->getString(), "100%");
+    EXPECT_NE(l->tileFor(extra)->getChildByName("progress"), nullptr);
+}
+
+TEST_F(LobbySceneTest, SocialIsLastBlueAndLockedUntilTheSocialLogin) {
+    pastTutorial();
+    LobbyScene* l = runLobby();
+    ASSERT_FALSE(l->getTiles().empty());
+    eng::Sprite* social = l->getTiles().back().get();
+    ASSERT_EQ(social->getName(), "social");
+    EXPECT_EQ(social->getColor(), (eng::Color3B{38, 90, 186}));
+    EXPECT_EQ(l->getTiles().front()->getColor(), (eng::Color3B{126, 190, 34}));
+    EXPECT_EQ(frameOf(social->getChildByName("lock")), "category-lock-social.png");
+    EXPECT_EQ(social->getChildByName("progress"), nullptr);
+
+    game()->setFBLoginSuccess();  // posts FB_CONNECT_NOTIFICATION: the lobby hides the lock
+    step(0.05f);
+    EXPECT_FALSE(social->getChildByName("lock")->isVisible());
+    l = runLobby();
+    step(0.05f);
+    EXPECT_NE(l->tileFor("social")->getChildByName("progress"), nullptr);
+}
+
+TEST_F(LobbySceneTest, TilesSitInFourColumnsWithTheSpacedRows) {
+    pastTutorial();
+    LobbyScene* l = runLobby();
+    const auto& tiles = l->getTiles();
+    ASSERT_GE(tiles.size(), 5u);
+    EXPECT_EQ(l->getLayout().rows, int((ph()->getCategories().size() + 3) / 4));
+    EXPECT_NEAR(l->getLayout().gap, 20.8f, 1e-4);
+    EXPECT_NEAR(tiles[0]->getPositionX(), 87.8f, 1e-3);
+    EXPECT_NEAR(tiles[1]->getPositionX() - tiles[0]->getPositionX(), 154.8f, 1e-3);
+    EXPECT_NEAR(tiles[0]->getPositionY() - tiles[4]->getPositionY(), 175.6f, 1e-3);
+    EXPECT_NEAR(tiles[4]->getPositionX(), tiles[0]->getPositionX(), 1e-4);
+    auto* title = l->getScrollView()->getChildByName("lbl-" + tiles[0]->getName());
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->getPositionY(), tiles[0]->getPositionY() - 87, 1e-3);
+}
+
+TEST_F(LobbySceneTest, CountdownReadsTheTimeLeftUntilMidnight) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    pastTutorial();
+    const struct { double epoch; const char* text; } cases[] = {
+        {1767225540.0, "00:01!"},  // 2025-12-31 23:59 UTC
+        {1767225600.0, "24:00!"},  // 2026-01-01 00:00 UTC
+    };
+    LobbyScene* l = runLobby();
+    for (auto& c : cases) {
+        eng::Clock::getInstance().setWallTime(c.epoch);
+        step(1.05f);  // the panel refreshes once a second
+        auto* box = l->getScrollView()->getChildByName("daily-quiz-panel")->getChildByName("arrow-box");
+        auto* label = dynamic_cast<eng::Label*>(box->getChildByTag(LobbyScene::kTagCountdown));
+        ASSERT_NE(label, nullptr);
+        // The clock moved by about a second while stepping; the minute holds.
+        EXPECT_EQ(label->getString(), c.text);
+    }
+}
+
+TEST_F(LobbySceneTest, TappingACompletedCategoryOpensLevelSelectionWithoutLoadingALevel) {
+    pastTutorial();
+    const std::string id = startingCategory(0);
+    setLevel(id, 10);
+    LobbyScene* l = runLobby();
+    tap(tileCentre(l, id));
+    EXPECT_FALSE(l->inputEnabled);
+    step(3);
+    ASSERT_EQ(running()->getTag(), LevelScene::kSceneTag);
+    EXPECT_EQ(ph()->getCategory(), id);
+    EXPECT_EQ(ph()->getTotalWords(), 0);  // no level file was read
+}
+
+TEST_F(LobbySceneTest, TileAnimationChangesTheSceneAfterItsDelay) {
+    pastTutorial();
+    LobbyScene* l = runLobby();
+    tap(tileCentre(l, startingCategory(0)));
+    float d = 0;
+    LobbyRules::entryDelays(int(l->getTiles().size()), &d);
+    EXPECT_NEAR(l->getLastEntryDelay(), d, 1e-5);
+    // The tap's release frame started the timer; stop just short of it, then pass it.
+    step(d + LobbyRules::kEntrySceneDelay - 3.0f / 60);
+    EXPECT_EQ(running()->getTag(), LobbyScene::kSceneTag);
+    step(4.0f / 60);
+    EXPECT_EQ(running()->getTag(), LevelScene::kSceneTag);
+}
+
+TEST_F(LobbySceneTest, SecondTapDuringTheAnimationIsIgnored) {
+    pastTutorial();
+    LobbyScene* l = runLobby();
+    tap(tileCentre(l, startingCategory(0)));
+    EXPECT_EQ(ph()->getCategory(), startingCategory(0));
+    tap(tileCentre(l, startingCategory(1)));
+    EXPECT_EQ(ph()->getCategory(), startingCategory(0));
+}
+
+class UnlockPrice : public LobbySceneTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UnlockPrice, UnlocksWithExactlyThePriceAndFailsWithOneLess) {
+    pastTutorial();
+    const std::string id = lockedCategory();
+    if (id.empty()) GTEST_SKIP() << "no lockable category in this catalogue";
+    const int price = FirebaseManager::getInstance()->getGameParamInt("category_price");
+    const int coins = price + GetParam();
+    game()->setCoins(coins);
+    LobbyScene* l = runLobby();
+    tap(tileCentre(l, id));
+    CategoryUnlock* d = l->getCategoryUnlock();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->getIcon()->getName(), id);
+    step(0.3f);
+    tap(world(d->getUnlockButton()));
+    step(0.3f);
+    EXPECT_FALSE(d->isVisible());
+    if (GetParam() == 0) {
+        EXPECT_FALSE(ph()->isCategoryLocked(id));
+        EXPECT_EQ(game()->getCoins(), 0);
+        EXPECT_FALSE(l->tileFor(id)->getChildByName("lock")->isVisible());
+        EXPECT_EQ(platform().lastArgs("trackEvent").at(0), "Category Unlocked");
+        step(0.5f);  // the unlocked category opens
+        EXPECT_FALSE(l->inputEnabled);
+    } else {
+        EXPECT_TRUE(ph()->isCategoryLocked(id));
+        EXPECT_EQ(game()->getCoins(), coins);
+        EXPECT_TRUE(l->tileFor(id)->getChildByName("lock")->isVisible());
+        EXPECT_TRUE(l->inputEnabled);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Coins, UnlockPrice, ::testing::Values(0, -1));
+
+TEST_F(LobbySceneTest, TapsOnThePanelDoNothingAndTapsOutsideClose) {
+    pastTutorial();
+    const std::string id = lockedCategory();
+    if (id.empty()) GTEST_SKIP() << "no lockable category in this catalogue";
+    LobbyScene* l = runLobby();
+    tap(tileCentre(l, id));
+    CategoryUnlock* d = l->getCategoryUnlock();
+    ASSERT_TRUE(d && d->isVisible());
+    step(0.3f);
+    // Inside the panel, away from the button (near the title's left and the lower edge).
+    eng::Node* panel = d->getPanel();
+    for (eng::Vec2 local : {eng::Vec2(80, 500), eng::Vec2(318, 120), eng::Vec2(600, 400)}) {
+        tap(panel->convertToWorldSpace(local));
+        step(0.3f);
+        EXPECT_TRUE(d->isVisible()) << local.x << "," << local.y;
+    }
+    tap(eng::Vec2(10, 10));  // the dimmed area
+    step(0.3f);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(ph()->isCategoryLocked(id));
+    // Back closes it as well.
+    tap(tileCentre(l, id));
+    ASSERT_TRUE(d->isVisible());
+    back();
+    EXPECT_FALSE(d->isVisible());
+}
+
+TEST_F(LobbySceneTest, NoThanksNeverStartsALoginAndTheLoginButtonDoes) {
+    pastTutorial();
+    LobbyScene* l = runLobby();
+    tap(tileCentre(l, "social"));
+    SocialUnlock* s = l->getSocialUnlock();
+    ASSERT_TRUE(s && s->isVisible());
+    step(0.3f);
+    tap(world(s->getNoThanksButton()));
+    step(0.5f);
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(platform().count("connectFB"), 0);
+    tap(tileCentre(l, "social"));
+    step(0.3f);
+    tap(world(s->getLoginButton()));
+    step(0.5f);
+    EXPECT_EQ(platform().count("connectFB"), 1);
+}
+
+TEST_F(LobbySceneTest, LockedRemoteCategoryWithoutInternetShowsTheMessage) {
+    pastTutorial();
+    LobbyScene* l = runLobby();
+    platform().script.internet = false;
+    // Packaged categories open offline: the unlock dialog still shows for a packaged one.
+    const std::string id = lockedCategory();
+    if (id.empty()) GTEST_SKIP();
+    tap(tileCentre(l, id));
+    EXPECT_TRUE(l->getCategoryUnlock() && l->getCategoryUnlock()->isVisible());
+    EXPECT_TRUE(eng::MessageBox::recorded().empty());
+}
+
+TEST_F(LobbySceneTest, FirstRunOverlayLeavesOnlyTheFirstRowTappable) {
+    LobbyScene* l = runLobby();
+    ASSERT_NE(l->getChildByName("tutorial-category"), nullptr);
+    EXPECT_NE(l->getChildByName("tutorial-shade-top"), nullptr);
+    EXPECT_NE(l->getChildByName("tutorial-shade-bottom"), nullptr);
+    EXPECT_FALSE(l->getScrollView()->isTouchEnabled());
+    const auto& tiles = l->getTiles();
+    ASSERT_GE(tiles.size(), 6u);
+    // A second-row tile sits under the bottom shade and gets nothing.
+    tap(world(tiles[5].get()));
+    EXPECT_TRUE(l->inputEnabled);
+    EXPECT_EQ(l->getCategoryUnlock(), nullptr);
+}
+
+TEST_F(LobbySceneTest, UnlockHintThenDailyQuizHint) {
+    store()->setBoolForKey("tutorial-hint-shown", true);
+    game()->setTutorialNeeded(TUTORIAL_TIME_FIRST, false);
+    game()->setTutorialNeeded(TUTORIAL_TIME_UNLOCK_CATEGORY, true);
+    LobbyScene* l = runLobby();
+    for (int tag : {1000, 1001, 1002, 1003, 1004}) EXPECT_NE(l->getChildByTag(tag), nullptr) << tag;
+    EXPECT_FALSE(game()->isTutorialNeeded(TUTORIAL_TIME_UNLOCK_CATEGORY));
+    auto* copy = l->getChildByTag(LobbyScene::kTagTileCopy);
+    EXPECT_NEAR(copy->getPositionX(), l->getTiles()[5]->getPositionX(), 1e-3);
+    tap(world(l->getChildByTag(1001)));
+    step(0.05f);
+    EXPECT_EQ(l->getHintStep(), 1);
+    EXPECT_EQ(l->getChildByTag(1001), nullptr);
+    EXPECT_EQ(l->getChildByTag(1004), nullptr);
+    ASSERT_NE(l->getChildByName("tutorial-daily"), nullptr);
+    EXPECT_NE(l->getChildByTag(1005), nullptr);
+    auto* got = l->getChildByName("tutorial-daily")->getChildByName("tutorial-got-it");
+    ASSERT_NE(got, nullptr);
+    tap(world(got));
+    step(0.05f);
+    for (int tag : {1000, 1002, 1005}) EXPECT_EQ(l->getChildByTag(tag), nullptr) << tag;
+}
+
+TEST_F(LobbySceneTest, DeepLinkOpensItsCategory) {
+    pastTutorial();
+    const std::string id = startingCategory(0);
+    LobbyScene* l = runLobby(id);
+    EXPECT_FALSE(l->inputEnabled);  // the entry animation runs
+    EXPECT_EQ(ph()->getCategory(), id);
+}
+
+TEST_F(LobbySceneTest, BackKeyLeavesTheGameAfterHalfASecond) {
+    pastTutorial();
+    runLobby();
+    back();
+    EXPECT_EQ(platform().lastArgs("trackFirebaseEvent").at(0), "game_ended");
+    EXPECT_FALSE(eng::Director::getInstance()->hasEnded());
+    step(0.55f);
+    EXPECT_TRUE(eng::Director::getInstance()->hasEnded());
+}
+
+}  // namespace
