@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""whole_game.py: the first whole-game scenario through `tavora --headless`.
+
+A fresh install starts at the splash, reaches the lobby with its first-run overlay, opens the
+category (level 1 opens straight in the grid on the first play), solves every word through the
+board and the question screen, and comes back to the level selection with level 2 playable.
+A second launch on the same data folder lands in the lobby with the progress kept.
+
+Every touch is also written to OUT/inputs.json (design units, with the time waited after it),
+so window_replay.py can play the same game in a real window under Xvfb.
+usage: whole_game.py --tavora EXE --resources DIR --out DIR [--category ID] [--size WxH]
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+
+class Game:
+    def __init__(self, exe, resources, data, size, log):
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
+        args = [exe, "--headless", "--size", size, "--seed", "7", "--data-dir", data]
+        if resources:
+            args += ["--resources", resources]
+        self.p = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  text=True, env=env)
+        self.log = log
+
+    def cmd(self, line, check=True):
+        self.p.stdin.write(line + "\n")
+        self.p.stdin.flush()
+        while True:
+            out = self.p.stdout.readline()
+            if not out:
+                raise RuntimeError("the program stopped before answering " + line)
+            if out.startswith("{"):
+                a = json.loads(out)
+                if check and not a.get("ok"):
+                    raise RuntimeError("%s -> %s" % (line, out.strip()))
+                return a
+
+    # Touches, recorded for the window replay.
+    def tap(self, x, y, wait):
+        self.cmd("tap %.2f %.2f" % (x, y))
+        self.log.append({"tap": [x, y], "wait": wait})
+        self.step(wait)
+
+    def swipe(self, x1, y1, x2, y2, wait, steps=16):
+        self.cmd("swipe %.2f %.2f %.2f %.2f %d" % (x1, y1, x2, y2, steps))
+        self.log.append({"swipe": [x1, y1, x2, y2, steps], "wait": wait})
+        self.step(wait)
+
+    def step(self, s):
+        if s > 0:
+            self.cmd("step %g" % s)
+
+    def wait_for_scene(self, tags, limit=30.0, dt=0.25):
+        t = 0.0
+        while t < limit:
+            s = self.cmd("scene")
+            if s.get("tag") in tags:
+                if self.log and t > 0:
+                    self.log[-1]["wait"] += t
+                return s
+            self.step(dt)
+            t += dt
+        raise RuntimeError("scene %s not reached (running %s)" % (tags, self.cmd("scene")))
+
+    def tree(self, name):
+        a = self.cmd("tree " + name, check=False)
+        return a.get("tree") if a.get("ok") else None
+
+    def close(self):
+        try:
+            self.cmd("quit")
+        except Exception:
+            pass
+        self.p.wait(timeout=30)
+
+
+def find(node, pred):
+    if node is None:
+        return None
+    if pred(node):
+        return node
+    for c in node.get("children", []):
+        r = find(c, pred)
+        if r:
+            return r
+    return None
+
+
+def tile_centre(g, cid):
+    """World centre of a lobby tile: the scroll view, its inner container, then the tile."""
+    scroll = g.tree("lobby-scroll")
+    inner = scroll["children"][0]
+    tile = find(inner, lambda n: n.get("name") == cid)
+    if not tile:
+        raise RuntimeError("no tile " + cid)
+    return (scroll["position"][0] + inner["position"][0] + tile["position"][0],
+            scroll["position"][1] + inner["position"][1] + tile["position"][1])
+
+
+class Check:
+    def __init__(self):
+        self.failures = []
+
+    def eq(self, what, got, want):
+        ok = got == want
+        print("%s %s: %r%s" % ("ok  " if ok else "FAIL", what, got, "" if ok else " (want %r)" % (want,)))
+        if not ok:
+            self.failures.append(what)
+
+    def true(self, what, cond):
+        self.eq(what, bool(cond), True)
+
+
+def solve_level(g, ck, out):
+    """Answers every word: swipe it on the board, then spell it with the letter keys."""
+    tried_without_screen = 0
+    for _ in range(80):
+        st = g.cmd("grid", check=False)
+        if not st.get("ok"):
+            return True  # the grid has left: the level is complete
+        unsolved = [i for i, s in enumerate(st["solved"]) if not s]
+        if not unsolved:
+            return True
+        opened = False
+        for w in unsolved:
+            tag, row, col, across, size = st["words"][w]
+            r2, c2 = (row, col + size - 1) if across == 1 else (row + size - 1, col)
+            a = g.cmd("cell %d %d" % (row, col))
+            b = g.cmd("cell %d %d" % (r2, c2))
+            g.swipe(a["x"], a["y"], b["x"], b["y"], 2.0, steps=12 * max(size - 1, 1))
+            q = g.cmd("question state", check=False)
+            if q.get("ok") and q.get("showing"):
+                opened = True
+                break
+            tried_without_screen += 1
+        if not opened:
+            raise RuntimeError("no word opened the question screen")
+        word = q["word"]
+        used = set()
+        for ch in word:
+            if ch == " ":
+                continue
+            keys = g.cmd("question state")["keys"]
+            pick = None
+            for i, k in enumerate(keys):
+                if i not in used and k.get("letter") == ch and k.get("visible", True) and not k.get("removed") and not k.get("moved"):
+                    pick = i
+                    break
+            if pick is None:
+                raise RuntimeError("no key for %r of %r" % (ch, word))
+            used.add(pick)
+            at = g.cmd("question tap-key %d" % pick)["at"]
+            g.log.append({"tap": at, "wait": 0.25})
+            g.step(0.25)
+        g.step(3.0)
+        g.log[-1]["wait"] += 3.0
+    return False
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--tavora", required=True)
+    ap.add_argument("--resources", default="")
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--category", default="popculture")
+    ap.add_argument("--size", default="640x1136")
+    o = ap.parse_args()
+    shutil.rmtree(o.out, ignore_errors=True)
+    os.makedirs(o.out)
+    data = os.path.join(o.out, "data")
+    log = []
+    ck = Check()
+
+    g = Game(o.tavora, o.resources, data, o.size, log)
+    g.cmd("settle")
+    log.append({"wait": 0})
+    g.wait_for_scene([1])
+    g.step(0.5)
+    log[-1]["wait"] += 0.5
+    g.cmd("shot " + os.path.join(o.out, "1-lobby-first-run.png"))
+    ck.true("first-run overlay in the lobby", g.tree("tutorial-category"))
+    try:
+        x, y = tile_centre(g, o.category)
+    except RuntimeError as e:
+        print("FAIL", e)
+        g.close()
+        return 1
+    g.tap(x, y, 0.3)
+    g.cmd("shot " + os.path.join(o.out, "2-lobby-leaving.png"))
+    s = g.wait_for_scene([4, 3])
+    ck.eq("the first play opens the grid", s.get("tag"), 4)
+    g.step(2.0)
+    log[-1]["wait"] += 2.0
+    g.cmd("shot " + os.path.join(o.out, "3-grid.png"))
+    if s.get("tag") == 4:
+        ck.true("every word solved", solve_level(g, ck, o.out))
+    s = g.wait_for_scene([3], limit=40)
+    g.step(3.0)
+    log[-1]["wait"] += 3.0
+    g.cmd("shot " + os.path.join(o.out, "4-level-selection.png"))
+    ck.eq("back in the level selection", s.get("tag"), 3)
+    row1 = g.tree("level-1")
+    row2 = g.tree("level-2")
+    icon1 = find(row1, lambda n: n.get("tag") == 0)
+    icon2 = find(row2, lambda n: n.get("tag") == 0)
+    tick = find(row1, lambda n: n.get("tag") == 1)
+    star = find(row2, lambda n: n.get("tag") == 1)
+    # After the unlock animation the tick and the star sprites are the ones showing.
+    ck.true("level 1 done (tick)", (tick and tick.get("frame") == "level-tick.png" and tick.get("opacity") == 255)
+            or (icon1 and icon1.get("frame") == "level-tick.png"))
+    ck.true("level 2 playable (star)", (star and star.get("frame") == "level-star.png" and star.get("opacity") == 255)
+            or (icon2 and icon2.get("frame") == "level-star.png"))
+    ck.eq("stored level", g.cmd("get category_%s_level" % o.category).get("value"), 1)
+    g.close()
+
+    g = Game(o.tavora, o.resources, data, o.size, [])
+    g.cmd("settle")
+    g.wait_for_scene([1])
+    g.step(0.5)
+    g.cmd("shot " + os.path.join(o.out, "5-second-launch-lobby.png"))
+    ck.eq("second launch lands in the lobby", g.cmd("scene").get("tag"), 1)
+    ck.eq("progress kept", g.cmd("get category_%s_level" % o.category).get("value"), 1)
+    tile = g.tree(o.category)
+    badge = find(tile, lambda n: n.get("name") == "progress")
+    label = find(badge, lambda n: "text" in n) if badge else None
+    ck.eq("tile percentage", label.get("text") if label else None, "10%")
+    ck.true("no first-run overlay", g.tree("tutorial-category") is None)
+    g.close()
+
+    with open(os.path.join(o.out, "inputs.json"), "w") as f:
+        json.dump({"size": o.size, "category": o.category, "inputs": log}, f, indent=1)
+    print("screenshots and inputs in", o.out)
+    if ck.failures:
+        print("FAILED:", ", ".join(ck.failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
