@@ -16,6 +16,12 @@ public:
     // Progress of any other download; names that are not day archives are ignored.
     void handleDownloadProgress(const std::string& fileName, int percent);
 
+    // Completion of a day's quiz, as the grid reports it; neutral for now (nothing is counted).
+    void setQuizCompleted(const std::string& quizId);
+    int getTotalDailyQuizzesCompleted();
+    // The day's name ("Monday" ...) for a date of the Gregorian calendar.
+    std::string getDayName(int day, int month, int year);
+
 private:
     DailyQuizHelper() = default;
     std::string writePath_;

@@ -17,6 +17,10 @@
 
 class MpbGame;
 class PuzzleHelper;
+namespace eng {
+class Touch;
+class Event;
+}  // namespace eng
 
 class GameLayer : public eng::Layer {
 public:
@@ -73,13 +77,27 @@ public:
     void createKeyHighlightFrame(int first, int last);
     void runEntryAnimation(float delay);
 
-    // Hint buttons belong to the hints code; these hooks keep the question screen's calls in
-    // the order the screen makes them.
-    virtual void populateHints() {}
-    virtual void resetHintButtons() {}
-    virtual void showHintButtons(float /*t0*/) {}
-    virtual void checkVideoAdAvailability(float) {}
-    virtual void useHintbyAdsCallback() {}
+    // Hints: the three buttons, applying and animating a hint, the video shine and the hint
+    // tutorial (GameLayerHints.cpp). The screen calls the first five in its own order.
+    virtual void populateHints();
+    virtual void resetHintButtons();
+    virtual void showHintButtons(float t0);
+    virtual void checkVideoAdAvailability(float when);
+    virtual void useHintbyAdsCallback();
+    void handleTouch(eng::Touch* touch, eng::Event* event);
+    bool onTouchHintWithAnim(eng::Sprite* button, bool byCoins);
+    void useHintByCoinsCallback(int hintType);
+    bool exposeALetter(bool byCoins);
+    bool removeLetters(bool byCoins);
+    bool solveIt(bool byCoins);
+    void exposeLetterWithAnim(Key* key, AnswerKey* slot);
+    void removeLetterWithAnim(Key* key);
+    void hintUsed(int recordValue);
+    void showHintTutorial(float);
+    void removeHintTutorialData();
+    // The button of a hint kind (0 expose, 1 remove, 2 solve), null before populateHints.
+    eng::Sprite* getHintButton(int type) const { return type >= 0 && type < 3 ? hintButtons_[type].get() : nullptr; }
+    eng::Node* getHintTutorialOk() const { return hintTutorialOk_.get(); }
     // Top edge of the hint buttons (the first tutorial step darkens the screen up to it).
     virtual float hintButtonsTop() const { return (layout_.slotRowY + layout_.keyRow1Y) / 2 + 39; }
 
@@ -140,6 +158,14 @@ protected:
     bool showing_ = false;
     int tutorialStep_ = 2;
     int shineCount_[3] = {0, 0, 0};
+
+    // Hints.
+    bool hintTouchBegan(eng::Sprite* button, eng::Touch* touch);
+    int hintTypeOf(eng::Sprite* button) const;
+    eng::Ptr<eng::Sprite> hintButtons_[3];
+    eng::Ptr<eng::Sprite> hintShines_[3];
+    std::vector<eng::Ptr<eng::Node>> hintTutorialNodes_;
+    eng::Ptr<eng::Node> hintTutorialOk_;
 
     WordCorrectCallback wordCorrect_;
     HintUsedCallback hintUsed_;

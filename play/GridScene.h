@@ -10,6 +10,7 @@
 #include "play/GameLayer.h"
 #include "play/GridCell.h"
 #include "play/GridRules.h"
+#include "play/Hint.h"
 
 class Achievements;
 class MpbGame;
@@ -93,10 +94,22 @@ public:
     bool checkPuzzleCompleted(float delay);
     void levelCompleted(float delay);
     void showLevelScene(float);
-    void hideDoubleRewardPopup() {}
-    void showDoubleRewardCoinAnim(eng::EventCustom*) {}
+    void hideDoubleRewardPopup();
+    void showDoubleRewardCoinAnim(eng::EventCustom*);
     void appEnterBgCallback(eng::EventCustom*);
     void saveUnsavedProgress();
+
+    // Word and level completion, and the hint dialog (GridCompletion.cpp).
+    void wordPlaceAnim(float);
+    void showDoubleRewardPopup();
+    void showHintDialog(Hint::Type type);
+    void showCheers() {}
+    Hint* getHintDialog() const { return hintDialog_.get(); }
+    eng::Sprite* getDoubleRewardPopup() const { return doubleRewardPopup_.get(); }
+    eng::Node* getDoubleRewardButton() const { return doubleRewardButton_.get(); }
+    const std::vector<int>& getPlacedCells() const { return placedCells; }
+    float getPlacementDuration() const { return placementDuration; }
+    bool isLevelFinished() const { return levelFinished; }
 
     // Read access for tests and automation.
     eng::Layer* getGridLayer() const { return gridLayer_.get(); }
@@ -164,4 +177,16 @@ protected:
     float downIndicatorY = 0;
 
     eng::EventListenerCustom* backgroundListener_ = nullptr;
+
+    // Word and level completion.
+    // A coin flying from a grid-layer cell to the coin counter after t; returns the coin
+    // icon's run (the time at which the counter has taken this coin and settled).
+    float flyCoinToCounter(GridCell* cell, float t);
+    void onDoubleRewardTapped();
+    std::vector<int> placedCells;
+    float placementDuration = 0;
+    eng::Ptr<eng::Sprite> doubleRewardPopup_;
+    eng::Ptr<eng::Sprite> doubleRewardButton_;
+    eng::Ptr<eng::ProgressTimer> doubleRewardBar_;
+    eng::Ptr<Hint> hintDialog_;
 };

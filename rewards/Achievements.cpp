@@ -9,3 +9,13 @@ Achievements* Achievements::getInstance() {
 void Achievements::checkAchievementsAboutSpentCoins() {}
 
 void Achievements::setUnlocked(const std::string&, bool) {}
+
+void Achievements::checkAchievementsAboutLevelComplete() {}
+
+void Achievements::checkAchievementsAboutDailyQuizzes() {}
+
+void Achievements::checkAchievementsAboutLevelSolveTime(const std::string&, int) {}
+
+void Achievements::incrTotalSolvedLevelsWithoutHints() {}
+
+int Achievements::getProgress(const std::string&) { return 0; }

@@ -11,6 +11,14 @@ public:
     // Marks an achievement unlocked; fromPlatform is true when the platform side reported it.
     void setUnlocked(const std::string& id, bool fromPlatform);
 
+    // Calls of the grid's level completion; neutral until the book is filled in.
+    void checkAchievementsAboutLevelComplete();
+    void checkAchievementsAboutDailyQuizzes();
+    void checkAchievementsAboutLevelSolveTime(const std::string& category, int level);
+    void incrTotalSolvedLevelsWithoutHints();
+    // Progress counter of an achievement (0 for now).
+    int getProgress(const std::string& id);
+
 private:
     Achievements() = default;
 };

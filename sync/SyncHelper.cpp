@@ -9,3 +9,7 @@ SyncHelper* SyncHelper::getInstance() {
 void SyncHelper::init(const std::string&, const std::string&) {}
 
 bool SyncHelper::updateCoins(int) { return false; }
+
+void SyncHelper::syncGameState(bool) {}
+
+void SyncHelper::syncDailyQuiz(const std::string&, int) {}

@@ -9,6 +9,10 @@ public:
     void init(const std::string& uid, const std::string& accessToken);
     // Reports a coin change by play; true when a report was sent.
     bool updateCoins(int delta);
+    // Uploads the game state when it changed (force: also when not); neutral for now.
+    void syncGameState(bool force);
+    // Reports a daily quiz's status (2: completed); neutral for now.
+    void syncDailyQuiz(const std::string& quizId, int status);
 
 private:
     SyncHelper() = default;
