@@ -52,9 +52,13 @@ bool buildZip(const std::string& path, const std::vector<Item>& items) {
             idx = zip_dir_add(z, it.name.c_str(), ZIP_FL_ENC_UTF_8);
         } else {
             // The buffer must outlive zip_close: let libzip own a copy.
-            void* copy = std::malloc(it.data.size() + 1);
-            std::memcpy(copy, it.data.data(), it.data.size());
-            zip_source_t* src = zip_source_buffer(z, copy, it.data.size(), 1);
+            // libzip does not free a zero-length buffer, so an empty file gets none.
+            void* copy = nullptr;
+            if (!it.data.empty()) {
+                copy = std::malloc(it.data.size());
+                std::memcpy(copy, it.data.data(), it.data.size());
+            }
+            zip_source_t* src = zip_source_buffer(z, copy, it.data.size(), copy ? 1 : 0);
             idx = zip_file_add(z, it.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
             if (idx < 0) zip_source_free(src);
         }
