@@ -9,7 +9,57 @@
 
 namespace assets {
 
-std::vector<std::string> assetLiterals(const std::string& text) {
+namespace {
+
+// Blanks out // and /* */ comments (keeping line breaks), so names written in prose are not
+// taken for names the code asks for; string and character literals are kept as they are.
+std::string withoutComments(const std::string& in) {
+    std::string out;
+    out.reserve(in.size());
+    enum { Code, Line, Block, Str, Chr } st = Code;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i], n = i + 1 < in.size() ? in[i + 1] : '\0';
+        switch (st) {
+            case Code:
+                if (c == 'R' && n == '"') {  // raw string: copied whole, up to )delimiter"
+                    const size_t open = in.find('(', i + 2);
+                    if (open != std::string::npos) {
+                        const std::string end = ")" + in.substr(i + 2, open - i - 2) + "\"";
+                        const size_t close = in.find(end, open);
+                        const size_t stop = close == std::string::npos ? in.size() : close + end.size();
+                        out.append(in, i, stop - i);
+                        i = stop - 1;
+                        continue;
+                    }
+                }
+                if (c == '/' && n == '/') { st = Line; ++i; continue; }
+                if (c == '/' && n == '*') { st = Block; ++i; continue; }
+                if (c == '"') st = Str;
+                if (c == '\'') st = Chr;
+                out += c;
+                break;
+            case Line:
+                if (c == '\n') { st = Code; out += c; }
+                break;
+            case Block:
+                if (c == '*' && n == '/') { st = Code; ++i; }
+                else if (c == '\n') out += c;
+                break;
+            case Str:
+            case Chr:
+                out += c;
+                if (c == '\\' && i + 1 < in.size()) { out += in[++i]; continue; }
+                if ((st == Str && c == '"') || (st == Chr && c == '\'') || c == '\n') st = Code;
+                break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> assetLiterals(const std::string& source) {
+    const std::string text = withoutComments(source);
     static const std::regex lit(R"re("((?:[^"\\\n]|\\.)*\.(?:png|webp|plist|mp3|wav|fnt|ttf))")re");
     std::vector<std::string> out;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), lit); it != std::sregex_iterator(); ++it) {
