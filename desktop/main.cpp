@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
+#include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
 #include "app/AppDelegate.h"
@@ -75,6 +76,7 @@ int runHeadless(const Options& o) {
         installAppCommands(driver);
         installGridCommands(driver);
         registerQuestionAutomation(driver);
+        installCompletionCommands(driver);
         app.applicationDidFinishLaunching();
     }
     // The first frame puts the scene on stage, so the first command already sees it.
