@@ -703,12 +703,38 @@ def whole_popculture_level(g, ck):
     g.shot("after_level.png")
 
 
+def hint_tutorial_ok(g, ck):
+    """The hint tutorial's "OK" closes it without a hint; the keys then take taps again."""
+    g.boot(tutorial_done=False)
+    g.open()
+    open_tutorial_word(g, 1)
+    tutorial_keys_first(g)
+    g.cmd("step 6")
+    open_tutorial_word(g, 0)
+    g.cmd("step 1.2")
+    ck.true("hint tutorial shown", g.cmd("completion state")["hintTutorial"])
+    ck.eq("hint buttons raised", g.node("hint-solve")["z"], 1007)
+    q = g.question()
+    free = next(i for i, k in enumerate(q["keys"]) if k["moved"] == -1 and k["visible"])
+    g.cmd("question tap-key %d" % free)
+    g.cmd("step 0.6")
+    ck.eq("keys refuse taps in the hint tutorial", g.question()["keys"][free]["moved"], -1)
+    g.tap("hint-tutorial-ok", wait=0.3)
+    cs = g.cmd("completion state")
+    ck.eq("OK ends the hint tutorial", (cs["tutorialStep"], cs["hintTutorial"]), (2, False))
+    ck.eq("hint buttons back down", g.node("hint-solve")["z"], 0)
+    g.cmd("question tap-key %d" % free)
+    g.cmd("step 0.6")
+    ck.true("keys take taps again", g.question()["keys"][free]["moved"] != -1)
+    ck.eq("nothing charged", g.coins(), START_COINS + len(g.cells_of(next(i for i, x in enumerate(g.words) if g.read()["solved"][i]))))
+
+
 SCENARIOS = {f.__name__: f for f in [
     plain_word_pays_each_empty_cell, covered_word_pays_nothing, exposed_letters_pay_again, last_word_completes_level,
     completes_through_crossings, next_word_wraps_to_first, replay_keeps_level, double_reward_offer, double_reward_not_on_completion,
     interstitials, chest_word_has_no_interstitial, remove_letters_counts, second_remove_ignored,
     expose_random_and_completes, solve_takes_back_wrong, one_video_expose_per_word, too_few_coins_refuses,
-    hint_events, saves_on_background_and_exit, whole_popculture_level,
+    hint_events, saves_on_background_and_exit, whole_popculture_level, hint_tutorial_ok,
 ]}
 
 
