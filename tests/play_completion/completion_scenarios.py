@@ -369,6 +369,9 @@ def next_word_wraps_to_first(g, ck):
     st = g.read()
     o = g.words[0][3]
     ck.true("indicator on word 0's direction", st["across"] if o == 1 else st["down"])
+    ind = g.node("indicator-across" if o == 1 else "indicator-down")
+    number = next((c["text"] for c in ind["children"] if c["tag"] == 1), None)
+    ck.eq("the indicator shows word 0's number", number, str(g.words[0][0]))
     ck.eq("level not complete", g.cmd("scene")["tag"], 4)
 
 
