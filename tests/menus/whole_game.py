@@ -103,6 +103,37 @@ def tile_centre(g, cid):
             scroll["position"][1] + inner["position"][1] + tile["position"][1])
 
 
+def world_centre(root, name, screen_w=640):
+    """Centre of the first node named NAME in world space, from the scene tree (no rotation)."""
+    def origin(n, ox, oy):
+        sx, sy = n["scale"]
+        full = n["size"][0] >= screen_w and n["class"] not in ("Sprite", "Scale9Sprite")
+        ax, ay = (0, 0) if full else n["anchor"]
+        return ox + n["position"][0] - ax * n["size"][0] * sx, oy + n["position"][1] - ay * n["size"][1] * sy
+
+    def walk(n, ox, oy, visible):
+        x0, y0 = origin(n, ox, oy)
+        visible = visible and n.get("visible", True)
+        if n.get("name") == name:
+            sx, sy = n["scale"]
+            return (x0 + n["size"][0] * sx / 2, y0 + n["size"][1] * sy / 2, visible)
+        for c in n.get("children", []):
+            r = walk(c, x0, y0, visible)
+            if r:
+                return r
+        return None
+    return walk(root, 0, 0, True)
+
+
+def dismiss_tips(g):
+    """Taps the OK of a first-play tip on the question screen, if one shows."""
+    for _ in range(3):
+        hit = world_centre(g.cmd("tree")["tree"], "hint-tutorial-ok")
+        if not hit or not hit[2]:
+            return
+        g.tap(hit[0], hit[1], 0.5)
+
+
 class Check:
     def __init__(self):
         self.failures = []
@@ -118,6 +149,7 @@ class Check:
 
 
 def solve_level(g, ck, out):
+    g.out = out
     """Answers every word: swipe it on the board, then spell it with the letter keys."""
     tried_without_screen = 0
     for _ in range(80):
@@ -135,31 +167,49 @@ def solve_level(g, ck, out):
             b = g.cmd("cell %d %d" % (r2, c2))
             g.swipe(a["x"], a["y"], b["x"], b["y"], 2.0, steps=12 * max(size - 1, 1))
             q = g.cmd("question state", check=False)
+            if not (q.get("ok") and q.get("showing")) and g.cmd("grid")["gridPlay"]:
+                # A swipe that starts on the cell the next-word pointer marks can select
+                # nothing; a player swipes again.
+                g.swipe(a["x"], a["y"], b["x"], b["y"], 2.0, steps=12 * max(size - 1, 1))
+                q = g.cmd("question state", check=False)
             if q.get("ok") and q.get("showing"):
                 opened = True
                 break
             tried_without_screen += 1
         if not opened:
-            raise RuntimeError("no word opened the question screen")
+            g.cmd("shot " + os.path.join(out, "stuck.png"))
+            st = g.cmd("grid")
+            print("stuck: gridPlay %s gamePlay %s showing %s selected %s" % (st["gridPlay"], st["gamePlay"], st["showing"], st["selected"]))
+            print("calls:", json.dumps(g.cmd("calls", check=False))[-1500:])
+            raise RuntimeError("no word opened the question screen (running %s)" % g.cmd("scene"))
+        g.step(0.5)
+        dismiss_tips(g)
+        q = g.cmd("question state")
         word = q["word"]
+        print("  word %d %r (%d left) slots %s" % (w, word, len(unsolved), [sl.get("ch") for sl in q["slots"]]), flush=True)
         used = set()
-        for ch in word:
-            if ch == " ":
-                continue
+        # Only the empty slots take letters: crossing letters already on the board are filled.
+        todo = [sl["value"] for sl in q["slots"] if sl.get("ch") in ("^", "", " ") and sl.get("visible", True)]
+        if not todo:
+            todo = [ch for ch in word if ch != " "]
+        for ch in todo:
             keys = g.cmd("question state")["keys"]
             pick = None
-            for i, k in enumerate(keys):
-                if i not in used and k.get("letter") == ch and k.get("visible", True) and not k.get("removed") and not k.get("moved"):
+            # The first play's question screen raises the answer's keys above the others.
+            for i, k in sorted(enumerate(keys), key=lambda ik: -ik[1].get("z", 0)):
+                if i not in used and k.get("letter") == ch and k.get("visible", True) and not k.get("removed") and k.get("moved", -1) == -1:
                     pick = i
                     break
             if pick is None:
-                raise RuntimeError("no key for %r of %r" % (ch, word))
+                raise RuntimeError("no key for %r of %r in %s" % (ch, word, json.dumps(keys)))
             used.add(pick)
             at = g.cmd("question tap-key %d" % pick)["at"]
             g.log.append({"tap": at, "wait": 0.25})
             g.step(0.25)
-        g.step(3.0)
-        g.log[-1]["wait"] += 3.0
+        g.step(6.0)
+        g.log[-1]["wait"] += 6.0
+        if g.cmd("scene").get("tag") != 4:
+            return True
     return False
 
 
@@ -200,7 +250,27 @@ def main():
     g.cmd("shot " + os.path.join(o.out, "3-grid.png"))
     if s.get("tag") == 4:
         ck.true("every word solved", solve_level(g, ck, o.out))
-    s = g.wait_for_scene([3], limit=40)
+    s = g.wait_for_scene([3, 9], limit=40)
+    if s.get("tag") == 9:
+        # The slot machine is still a placeholder whose only way out is back to the lobby;
+        # from there the category's tile opens the level selection, which still plays the
+        # unlock animation of the finished level.
+        print("note: the level ended in the slot machine placeholder; back to the lobby, then the tile")
+        g.cmd("shot " + os.path.join(o.out, "4a-slot-machine.png"))
+        g.cmd("key back")
+        g.log.append({"key": "Escape", "wait": 0})
+        g.wait_for_scene([1])
+        g.step(1.0)
+        g.log[-1]["wait"] += 1.0
+        # The first session's lobby then shows the unlock hint, which leads to the daily quiz hint.
+        for name, shot in (("tutorial-ok", "4b-unlock-hint.png"), ("tutorial-got-it", "4c-daily-quiz-hint.png")):
+            hit = world_centre(g.cmd("tree")["tree"], name)
+            if hit:
+                g.cmd("shot " + os.path.join(o.out, shot))
+                g.tap(hit[0], hit[1], 0.5)
+        x, y = tile_centre(g, o.category)
+        g.tap(x, y, 0.3)
+        s = g.wait_for_scene([3])
     g.step(3.0)
     log[-1]["wait"] += 3.0
     g.cmd("shot " + os.path.join(o.out, "4-level-selection.png"))
