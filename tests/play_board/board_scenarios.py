@@ -13,6 +13,8 @@ import sys
 
 CATEGORY = "music"  # a tutorial category: across word 7, down word 8
 SIZE = ["640x1136"]  # frame of every process a scenario starts; NAME@WxH changes it
+# Scene tags: leaving the grid of an ordinary category (no level just unlocked) goes to the level selection.
+LEVEL_SELECTION, GRID = 3, 4
 
 
 class Game:
@@ -181,12 +183,12 @@ def tutorial_step1_blocks_leaving(g, ck):
     g.start(tutorial_done=False, settings=["tutorial-hint-show-next-%s int 1" % CATEGORY])
     g.cmd("key back")
     g.cmd("step 0.5")
-    ck.eq("back ignored at step 1", g.cmd("scene")["tag"], 4)
+    ck.eq("back ignored at step 1", g.cmd("scene")["tag"], GRID)
     close = g.cmd("tree close")["tree"]
     x, y = close["position"]
     g.cmd("tap %g %g" % (x + close["size"][0] / 2, y))
     g.cmd("step 0.5")
-    ck.eq("close ignored at step 1", g.cmd("scene")["tag"], 4)
+    ck.eq("close ignored at step 1", g.cmd("scene")["tag"], GRID)
     ck.eq("close button back to rest", g.cmd("tree close")["tree"]["frame"], "x-button-0.png")
     g.shot("tutorial_down_step1.png")
 
@@ -195,7 +197,7 @@ def back_key_leaves(g, ck):
     g.start()
     g.cmd("key back")
     g.cmd("step 0.5")
-    ck.eq("back leaves the grid", g.cmd("scene")["tag"], 1)
+    ck.eq("back leaves the grid for the level selection", g.cmd("scene")["tag"], LEVEL_SELECTION)
 
 
 def close_button_leaves(g, ck):
@@ -204,7 +206,7 @@ def close_button_leaves(g, ck):
     x, y = close["position"]
     g.cmd("tap %g %g" % (x + close["size"][0] / 2, y))
     g.cmd("step 0.5")
-    ck.eq("close leaves the grid", g.cmd("scene")["tag"], 1)
+    ck.eq("close leaves the grid for the level selection", g.cmd("scene")["tag"], LEVEL_SELECTION)
 
 
 def single_cell_swipe(g, ck):
