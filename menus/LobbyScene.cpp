@@ -79,9 +79,16 @@ void LobbyScene::loadCategories() {
     in.isLocked = [this](const std::string& id) { return puzzleHelper_->isCategoryLocked(id); };
     in.level = [this](const std::string& id) { return puzzleHelper_->getLevel(id); };
     order_ = LobbyRules::tileOrder(in);
+    // Every tile must be a catalogue category: an id the catalogue lacks (content that failed to
+    // load) would make a tile without a title and push a real one out of the grid.
+    std::vector<std::string> known;
+    for (const std::string& id : order_)
+        if (std::find(categories_.begin(), categories_.end(), id) != categories_.end()) known.push_back(id);
+    if (known.size() != order_.size() || known.size() != categories_.size())
+        std::fprintf(stderr, "lobby: %d ordered ids, %d in the catalogue of %d\n", int(order_.size()), int(known.size()),
+                     int(categories_.size()));
+    order_ = known;
     const int n = int(categories_.size());
-    if (int(order_.size()) < n)
-        std::fprintf(stderr, "lobby: %d tiles ordered for %d categories\n", int(order_.size()), n);
 
     layout_ = LobbyRules::layout(visibleWidth, visibleHeight, topBarHeight, n, game->isTallScreen);
     const float view = visibleHeight - topBarHeight;

@@ -49,7 +49,11 @@ protected:
 TEST_F(LobbySceneTest, TutorialCategoriesFirstDuringTheTutorialAndInTheirPlaceAfter) {
     LobbyScene* l = runLobby();
     ASSERT_NE(l, nullptr);
-    const auto tutorial = ph()->getCategoriesForTutorial();
+    // The tutorial categories the catalogue holds, in their order.
+    std::vector<std::string> tutorial;
+    const auto cats = ph()->getCategories();
+    for (const std::string& id : ph()->getCategoriesForTutorial())
+        if (std::find(cats.begin(), cats.end(), id) != cats.end()) tutorial.push_back(id);
     std::vector<std::string> names = tileNames(l);
     ASSERT_GE(names.size(), tutorial.size());
     EXPECT_TRUE(std::equal(tutorial.begin(), tutorial.end(), names.begin()));
@@ -93,6 +97,7 @@ TEST_F(LobbySceneTest, SocialIsLastBlueAndLockedUntilTheSocialLogin) {
     pastTutorial();
     LobbyScene* l = runLobby();
     ASSERT_FALSE(l->getTiles().empty());
+    EXPECT_EQ(l->getTiles().size(), ph()->getCategories().size());
     eng::Sprite* social = l->getTiles().back().get();
     ASSERT_EQ(social->getName(), "social");
     EXPECT_EQ(social->getColor(), (eng::Color3B{38, 90, 186}));

@@ -59,7 +59,6 @@ protected:
         auto* c = eng::SpriteFrameCache::getInstance();
         for (int i = 0; i < 4; ++i)
             ASSERT_TRUE(c->addSpriteFramesWithFile("game-" + std::to_string(i) + ".plist", "game-" + std::to_string(i) + ".png"));
-        ph()->loadcategoriesJSON();
         game()->incrUserSession();  // the splash's count: the first session needs the tutorials
     }
 
