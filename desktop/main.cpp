@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
+#include "menus/MenuAutomation.h"
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
@@ -77,6 +78,7 @@ int runHeadless(const Options& o) {
         installGridCommands(driver);
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
+        installMenuCommands(driver);
         app.applicationDidFinishLaunching();
     }
     // The first frame puts the scene on stage, so the first command already sees it.
