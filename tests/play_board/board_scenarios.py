@@ -104,14 +104,50 @@ class Game:
         if lift:
             self.cmd("up %g %g" % (x, y))
 
+    def answer(self, w, settle=6.0):
+        """Swipes word w open, taps for every empty slot a free key with its letter, and waits
+        until the word is placed (and the next-word pointer shown)."""
+        cells = self.cells_of(w)
+        self.swipe_cells(cells[0], cells[-1])
+        self.cmd("step 2.5")
+        q = self.cmd("question state")
+        if not q.get("showing"):
+            raise RuntimeError("word %d did not open its question" % w)
+        used = set()
+        for slot in q["slots"]:
+            if slot["ch"] != "^":
+                continue
+            i = next(i for i, k in enumerate(q["keys"]) if i not in used and k["moved"] == -1 and k["visible"] and
+                     k["letter"] == slot["value"])
+            used.add(i)
+            self.cmd("question tap-key %d" % i)
+            self.cmd("step 0.6")
+        self.cmd("step %g" % settle)
+        if not self.read()["solved"][w]:
+            raise RuntimeError("word %d was not placed" % w)
+
+    def dialog_shown(self, name):
+        """A modal dialog is up while its dimming is not transparent."""
+        def find(n, want):
+            if n.get("name") == want:
+                return n
+            for c in n.get("children", []):
+                f = find(c, want)
+                if f:
+                    return f
+            return None
+        d = find(self.cmd("tree")["tree"], name)
+        dim = d and find(d, "dialog-dim")
+        return bool(dim) and dim["visible"] and dim["opacity"] > 0
+
     def selected(self):
         return [(i // 8, i % 8) for i in self.read()["selected"]]
 
 
-def progress(level, solved, hints=()):
-    return ["category_%s_level_%d_progress_saved bool true" % (CATEGORY, level),
+def progress(level, solved, hints=(), category=CATEGORY):
+    return ["category_%s_level_%d_progress_saved bool true" % (category, level),
             "category_%s_level_%d_progress_saved_data string %s" % (
-                CATEGORY, level, json.dumps({"solved_words": list(solved), "hint_used_words": list(hints)}))]
+                category, level, json.dumps({"solved_words": list(solved), "hint_used_words": list(hints)}))]
 
 
 class Check:
@@ -463,11 +499,59 @@ def geometry_type0(g, ck):
     g.p = g2.p
 
 
+# The tutorial level of "popculture": words 5, 9, 0, 1 and 2 come solved from the saved record and
+# word 3 is answered live, so the next-word pointer shows the start of word 4.
+POINTER_CATEGORY, POINTER_SOLVED, POINTER_LAST, POINTER_NEXT = "popculture", [5, 9, 0, 1, 2], 3, 4
+
+
+def pointer_setup(g, questions_before):
+    g.start(category=POINTER_CATEGORY, settings=progress(0, POINTER_SOLVED, category=POINTER_CATEGORY) + [
+        "total_question_completed_count int %d" % questions_before])
+    g.answer(POINTER_LAST)
+    st = g.read()
+    return g.cells_of(POINTER_NEXT)[0], (st["across"] or st["down"], st["purple"], st["selected"])
+
+
+def swipe_from_next_word_pointer(g, ck):
+    """A swipe starting on the cell the next-word pointer shows selects that word the first time."""
+    start, state = pointer_setup(g, 20)
+    ck.eq("pointer on the next word's start, nothing selected", state, (True, [start[0] * 8 + start[1]], []))
+    cells = g.cells_of(POINTER_NEXT)
+    g.swipe_cells(cells[0], cells[-1])
+    st = g.read()
+    ck.eq("the whole word selected", sorted(st["selected"]), sorted(r * 8 + c for r, c in cells))
+    ck.eq("pointer hidden", (st["across"], st["down"]), (False, False))
+    g.cmd("step 2.5")
+    st = g.read()
+    ck.eq("its question opens", (st["selectedWord"], st["showing"]), (POINTER_NEXT, True))
+
+
+def rate_dialog_takes_first_touch(g, ck):
+    """The sixth answered question opens the rate dialog over the board: a swipe then belongs to
+    the dialog and leaves the board as it was; once the dialog is gone the same swipe works."""
+    pointer_setup(g, 5)
+    ck.true("rate dialog up after the sixth question", g.dialog_shown("Rate"))
+    cells = g.cells_of(POINTER_NEXT)
+    g.swipe_cells(cells[0], cells[-1])
+    g.cmd("step 0.5")
+    st = g.read()
+    ck.eq("the board took no touch", (st["selected"], st["showing"], st["across"] or st["down"]), ([], False, True))
+    if g.dialog_shown("Rate"):
+        g.cmd("key back")
+        g.cmd("step 0.5")
+    ck.true("dialog closed", not g.dialog_shown("Rate"))
+    ck.eq("still on the grid", g.cmd("scene")["tag"], GRID)
+    g.swipe_cells(cells[0], cells[-1])
+    g.cmd("step 2.5")
+    st = g.read()
+    ck.eq("then the swipe opens the word", (st["selectedWord"], st["showing"]), (POINTER_NEXT, True))
+
+
 SCENARIOS = {f.__name__: f for f in [
     tutorial_tap_and_single_cell, tutorial_step1_blocks_leaving, back_key_leaves, close_button_leaves,
     single_cell_swipe, blocked_first_cell, solved_word_and_crossing, diagonal_movement, start_mid_word,
     swipe_ends_outside, indicator_rules, no_touch_without_grid_play, chest_cell, restored_board,
-    restored_board_type0, geometry_type0]}
+    restored_board_type0, geometry_type0, swipe_from_next_word_pointer, rate_dialog_takes_first_touch]}
 
 
 def main():
