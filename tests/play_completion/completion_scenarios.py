@@ -108,24 +108,37 @@ class Game:
 
     # ---- playing ----
     def select(self, w, wait=2.5, require=True):
+        if self.rate_dialog_up():
+            # The rate dialog (after the sixth answered question of the install) would take the
+            # swipe: the player closes it first.
+            self.cmd("key back")
+            self.cmd("step 0.5")
         cells = self.cells_of(w)
         x1, y1 = self.centre(*cells[0])
         x2, y2 = self.centre(*cells[-1])
         self.cmd("swipe %g %g %g %g %d" % (x1, y1, x2, y2, 12 * max(1, len(cells) - 1)))
         self.cmd("step %g" % wait)
         q = self.question()
-        if require and not q.get("showing") and self.read()["gridPlay"]:
-            # A swipe from the cell the next-word pointer shows can select nothing (the board's
-            # swipe); the player swipes again.
-            self.cmd("swipe %g %g %g %g %d" % (x1, y1, x2, y2, 12 * max(1, len(cells) - 1)))
-            self.cmd("step %g" % wait)
-            q = self.question()
         if require and not q.get("showing"):
             raise RuntimeError("word %d did not open its question" % w)
         return q
 
     def question(self):
         return self.cmd("question state", may_fail=True)
+
+    def rate_dialog_up(self):
+        """The rate dialog is up while its dimming is not transparent."""
+        def find(n, want):
+            if n.get("name") == want:
+                return n
+            for c in n.get("children", []):
+                f = find(c, want)
+                if f:
+                    return f
+            return None
+        d = find(self.cmd("tree")["tree"], "Rate")
+        dim = d and find(d, "dialog-dim")
+        return bool(dim) and dim["visible"] and dim["opacity"] > 0
 
     def type_answer(self, wait=0.6):
         """Taps, for every empty slot in order, a keyboard key carrying its letter."""
