@@ -189,8 +189,7 @@ void LevelScene::showLevelEntryAnim() {
             plate->setSpriteFrame(std::string(even ? "level-box-right-00.png" : "level-box-left-00.png"));
             plate->setPositionX(plate->getPositionX() + 120 * K);
             plate->setVisible(true);
-            char fmt[40];
-            std::snprintf(fmt, sizeof fmt, "level-box-%s-%%02d.png", even ? "left" : "right");
+            const char* fmt = even ? "level-box-left-%02d.png" : "level-box-right-%02d.png";
             plate->runAction(eng::Sequence::create({eng::MoveBy::create(1.0f / 30, eng::Vec2(-120 * K, 0)),
                                                     menu_art::frames(fmt, 1, 17, 1.0f / 30)}));
         }

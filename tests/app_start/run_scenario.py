@@ -4,7 +4,8 @@
 A scenario is an automation command file. A line `#> TEXT` after a command lists fragments
 (separated by ` && `) that must each appear in that command's JSON answer; `#! TEXT` lists
 fragments that must not. Every answer must have "ok":true unless the command line ends with
-`# may-fail`.
+`# may-fail`. A line `restart` ends the program there (it should `quit` first) and starts it
+again on the same data directory: a later launch of the same install.
 usage: run_scenario.py TAVORA SCRIPT WORKDIR
 """
 import json
@@ -29,10 +30,24 @@ def main():
             elif line and not line.startswith("#"):
                 may_fail = line.endswith("# may-fail")
                 commands.append([line, [], [], may_fail])
-    cmds = "\n".join(c[0].split(" # ")[0].replace("$WORK", work) for c in commands) + "\n"
-    p = subprocess.run([exe, "--headless", "--data-dir", os.path.join(work, "data")],
-                       input=cmds, capture_output=True, text=True, timeout=110)
-    answers = [a for a in p.stdout.splitlines() if a.startswith("{")]
+    runs = [[]]
+    for c in commands:
+        if c[0] == "restart":
+            runs.append([])
+        else:
+            runs[-1].append(c)
+    commands = [c for run in runs for c in run]
+    answers, stderr = [], ""
+    for run in runs:
+        cmds = "\n".join(c[0].split(" # ")[0].replace("$WORK", work) for c in run) + "\n"
+        p = subprocess.run([exe, "--headless", "--data-dir", os.path.join(work, "data")],
+                           input=cmds, capture_output=True, text=True, timeout=110)
+        got = [a for a in p.stdout.splitlines() if a.startswith("{")]
+        # A run that answered short leaves the rest unanswered rather than misaligned.
+        answers += got[:len(run)]
+        stderr += p.stderr
+        if len(got) < len(run):
+            break
     failures = []
     for i, (line, must, must_not, may_fail) in enumerate(commands):
         if i >= len(answers):
@@ -55,7 +70,7 @@ def main():
     for f in failures:
         print(f)
     if failures:
-        print(p.stderr[-2000:], file=sys.stderr)
+        print(stderr[-2000:], file=sys.stderr)
         return 1
     print("%d commands checked" % len(commands))
     return 0
