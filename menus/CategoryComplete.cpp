@@ -44,7 +44,8 @@ bool CategoryComplete::initOptions() {
         t->setAdditionalKerning(-1);
         t->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         t->setPosition(eng::Vec2(0.5f * kWidth, 0.82f * kHeight));
-        panel_->addChild(t, 2);
+        // Above the glow, whose white rim reaches up to the title.
+        panel_->addChild(t, 5);
     }
     const eng::Vec2 c(0.5f * kWidth, 0.56f * kHeight);
     const float r = (kWidth - 120) / 2;

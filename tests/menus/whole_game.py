@@ -203,8 +203,9 @@ def solve_level(g, ck, out):
             if pick is None:
                 raise RuntimeError("no key for %r of %r in %s" % (ch, word, json.dumps(keys)))
             used.add(pick)
-            at = g.cmd("question tap-key %d" % pick)["at"]
-            g.log.append({"tap": at, "wait": 0.25})
+            g.cmd("question tap-key %d" % pick)
+            # The window replay types the letter: its keys are laid out by its own random draws.
+            g.log.append({"letter": ch, "wait": 0.25})
             g.step(0.25)
         g.step(6.0)
         g.log[-1]["wait"] += 6.0
@@ -287,6 +288,9 @@ def main():
     ck.true("level 2 playable (star)", (star and star.get("frame") == "level-star.png" and star.get("opacity") == 255)
             or (icon2 and icon2.get("frame") == "level-star.png"))
     ck.eq("stored level", g.cmd("get category_%s_level" % o.category).get("value"), 1)
+    # The level order drawn for the category, so the window replay plays the same level file.
+    order_key = "generated_rand_levels_order_" + o.category
+    order = g.cmd("get " + order_key).get("value")
     g.close()
 
     g = Game(o.tavora, o.resources, data, o.size, [])
@@ -304,7 +308,7 @@ def main():
     g.close()
 
     with open(os.path.join(o.out, "inputs.json"), "w") as f:
-        json.dump({"size": o.size, "category": o.category, "inputs": log}, f, indent=1)
+        json.dump({"size": o.size, "category": o.category, "settings": {order_key: order}, "inputs": log}, f, indent=1)
     print("screenshots and inputs in", o.out)
     if ck.failures:
         print("FAILED:", ", ".join(ck.failures))

@@ -76,6 +76,12 @@ def main():
     args = [o.tavora, "--size", rec["size"], "--seed", "7", "--data-dir", data]
     if o.resources:
         args += ["--resources", o.resources]
+    # The window draws its randomness on its own frames, so the level order the headless run
+    # drew is written first (by a headless start that is then forgotten as a session).
+    prime = "".join("set %s string %s\n" % (k, v) for k, v in rec.get("settings", {}).items() if v is not None)
+    prime += "set user-session int 0\nquit\n"
+    subprocess.run([o.tavora, "--headless", "--data-dir", data] + (["--resources", o.resources] if o.resources else []),
+                   input=prime, text=True, capture_output=True, env=dict(env, SDL_VIDEODRIVER="dummy"))
     game = subprocess.Popen(args, env=env, stderr=subprocess.DEVNULL)
     shots = 0
 
@@ -104,6 +110,8 @@ def main():
                 xdo("mousedown", 1)
                 time.sleep(0.05)
                 xdo("mouseup", 1)
+            elif "letter" in step:
+                xdo("key", step["letter"])
             elif "key" in step:
                 xdo("key", step["key"])
             elif "swipe" in step:

@@ -266,8 +266,16 @@ void spotlight(cairo_t* cr, const Job& j) {
     setColour(cr, colour("navy").withAlpha(0.45));
     cairo_fill(cr);
     double cellW = (j.w - pad) / holes;
+    // A row of tiles gives its own pitch, so the holes sit over the lobby's tiles.
+    const double pitch = j.num("pitch", 0), first = j.num("first", 0);
     for (int i = 0; i < holes; ++i) {
         double x = pad / 2 + i * cellW + pad / 2, y = pad, w = cellW - pad, h = j.h - 2 * pad;
+        if (pitch > 0) {
+            w = std::min(pitch - pad / 2, j.num("hole_w", w));
+            x = first + i * pitch - w / 2;
+            y = pad / 2;
+            h = j.h - pad;
+        }
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         roundRectPath(cr, x, y, w, h, std::min(w, h) * 0.16);
         cairo_fill(cr);

@@ -195,9 +195,10 @@ void tileStates(cairo_t* cr, const Job& j) {
     }
 }
 
+// A light plate: its "LEVEL n" text is navy.
 void drawPlate(cairo_t* cr, double x, double w, double h, double alpha = 1) {
     drawTile(cr, x + 1, 1, w - 2, h - 2, (h - 2) / 2, colour("steel"), true, alpha);
-    drawTile(cr, x + 4, 4, w - 8, h - 12, (h - 12) / 2, colour("navy_mid"), false, alpha);
+    drawTile(cr, x + 4, 4, w - 8, h - 12, (h - 12) / 2, colour("sky"), false, alpha);
 }
 
 void plate(cairo_t* cr, const Job& j) { drawPlate(cr, 0, j.w, j.h); }
