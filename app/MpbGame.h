@@ -105,6 +105,10 @@ public:
     void setLastDayShownUpdateDialog(int day);
     bool canShowUpdateDialog();
 
+    // Tag of the scene the player left last (-1 before any).
+    void setPrevScene(int tag) { prevScene_ = tag; }
+    int getPrevScene() const { return prevScene_; }
+
     void triggerDialogByNotif(const std::string& name);
     void giveRewardsHandler(const char* json);
 
@@ -128,4 +132,5 @@ private:
     bool tweeted_ = false;
     bool ad_ = true;
     std::vector<bool> tutorialNeeded_;
+    int prevScene_ = -1;
 };

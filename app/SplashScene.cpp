@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/MpbGame.h"
-#include "app/OptionalCalls.h"
 #include "app/TvrLayer.h"
 #include "content/PuzzleHelper.h"
 #include "content/RemoteCategoryHelper.h"
@@ -50,7 +49,7 @@ bool SplashScene::init() {
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
     PuzzleHelper::getInstance();
-    optional_calls::loadMetaDataJSON(RemoteCategoryHelper::getInstance());
+    RemoteCategoryHelper::getInstance()->loadMetaDataJSON();
     MpbGame::getInstance()->incrUserSession();
     RetentionHelper::getInstance()->saveFirstAppOpenTime();
 
@@ -119,12 +118,12 @@ void SplashScene::checkAchievements() {
     Achievements* a = Achievements::getInstance();
     for (const std::string& name : achievementChecksFor(MpbGame::getInstance()->getUserSession())) {
         if (checkObserver()) checkObserver()(name);
-        if (name == "checkAchievementsAboutPlayConsecutiveDays") optional_calls::checkAchievementsAboutPlayConsecutiveDays(a);
-        else if (name == "checkAchievementsAboutLevelComplete") optional_calls::checkAchievementsAboutLevelComplete(a);
-        else if (name == "checkAchievementsAboutCategoryUnlock") optional_calls::checkAchievementsAboutCategoryUnlock(a);
-        else if (name == "checkAchievementsAboutDailyQuizzes") optional_calls::checkAchievementsAboutDailyQuizzes(a);
-        else if (name == "checkAchievementsAboutSpentCoins") optional_calls::checkAchievementsAboutSpentCoins(a);
-        else if (name == "checkAchievementsAboutSolveLevelsWithoutHints") optional_calls::checkAchievementsAboutSolveLevelsWithoutHints(a);
+        if (name == "checkAchievementsAboutPlayConsecutiveDays") a->checkAchievementsAboutPlayConsecutiveDays();
+        else if (name == "checkAchievementsAboutLevelComplete") a->checkAchievementsAboutLevelComplete();
+        else if (name == "checkAchievementsAboutCategoryUnlock") a->checkAchievementsAboutCategoryUnlock();
+        else if (name == "checkAchievementsAboutDailyQuizzes") a->checkAchievementsAboutDailyQuizzes();
+        else if (name == "checkAchievementsAboutSpentCoins") a->checkAchievementsAboutSpentCoins();
+        else if (name == "checkAchievementsAboutSolveLevelsWithoutHints") a->checkAchievementsAboutSolveLevelsWithoutHints();
     }
 }
 

@@ -4,7 +4,6 @@
 #include "app/GameEvents.h"
 #include "app/MpbGame.h"
 #include "app/MpbLabel.h"
-#include "app/OptionalCalls.h"
 #include "app/ScreenClass.h"
 #include "content/PuzzleHelper.h"
 #include "engine/core/Director.h"
@@ -111,7 +110,7 @@ bool TvrLayer::initWithColor(const eng::Color4B& color) {
 
 void TvrLayer::refreshTodayRewardIcon() {
     if (todayRewardIcon_)
-        todayRewardIcon_->setVisible(optional_calls::isTodaysRewardAvail(RetentionHelper::getInstance()));
+        todayRewardIcon_->setVisible(RetentionHelper::getInstance()->isTodaysRewardAvail());
 }
 
 void TvrLayer::onEnter() {
@@ -218,7 +217,7 @@ void TvrLayer::handleTouch(eng::Touch* touch, eng::Event* event) {
         eng::Scene* running = eng::Director::getInstance()->getRunningScene();
         PuzzleHelper* ph = PuzzleHelper::getInstance();
         if (running && running->getTag() == 4 && !ph->isTutorialHintShown() && ph->getCurrTutorialHint() < 2) return;
-        if (optional_calls::isTodaysRewardAvail(RetentionHelper::getInstance())) showTodayRewardDialog(true);
+        if (RetentionHelper::getInstance()->isTodaysRewardAvail()) showTodayRewardDialog(true);
         return;
     }
     onTouch(target);

@@ -7,7 +7,6 @@
 #include "app/GameEvents.h"
 #include "app/MpbGame.h"
 #include "app/MpbLabel.h"
-#include "app/OptionalCalls.h"
 #include "app/SceneHooks.h"
 #include "app/TvrLayer.h"
 #include "engine/core/Director.h"
@@ -69,7 +68,7 @@ void TvrLayer::dialogTriggerCallback(eng::EventCustom* event) {
 }
 
 void TvrLayer::showUnlockedAchievement(eng::Ref*) {
-    std::string id = optional_calls::getShowPendingAchievementId(achievements);
+    std::string id = achievements->getShowPendingAchievementId();
     showAchievementPopup(id);
 }
 

@@ -21,3 +21,9 @@ void RemoteCategoryHelper::setWritePath(const std::string& path) {
 void RemoteCategoryHelper::handleDownloadStatus(const std::string&, bool) {}
 
 void RemoteCategoryHelper::handleDownloadProgress(const std::string&, int) {}
+
+void RemoteCategoryHelper::loadMetaDataJSON() {}
+
+bool RemoteCategoryHelper::isCategoryDownloaded(const std::string&) { return false; }
+
+void RemoteCategoryHelper::downloadCategoryData(const std::string&) {}

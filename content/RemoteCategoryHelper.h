@@ -16,6 +16,13 @@ public:
     // Progress of any other download; only "main-puzzle/categories/<id>.zip" is ours.
     void handleDownloadProgress(const std::string& fileName, int percent);
 
+    // Reads the downloaded category metadata; no effect yet (no category is downloadable).
+    void loadMetaDataJSON();
+    // Whether a remote category's files are on the device; false for now.
+    bool isCategoryDownloaded(const std::string& id);
+    // Starts downloading a remote category; no effect yet.
+    void downloadCategoryData(const std::string& id);
+
 private:
     RemoteCategoryHelper() = default;
     std::string writePath_;

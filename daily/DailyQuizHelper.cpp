@@ -1,6 +1,7 @@
 // DailyQuizHelper.cpp: the daily quiz folder; download reports are ignored for now.
 #include "daily/DailyQuizHelper.h"
 
+#include "engine/core/Clock.h"
 #include "engine/services/FileUtils.h"
 
 DailyQuizHelper* DailyQuizHelper::getInstance() {
@@ -38,3 +39,12 @@ std::string DailyQuizHelper::getDayName(int day, int month, int year) {
 void DailyQuizHelper::handleDownloadStatus(const std::string&, bool) {}
 
 void DailyQuizHelper::handleDownloadProgress(const std::string&, int) {}
+
+bool DailyQuizHelper::canShowDailyQuiz() { return true; }
+
+std::tm DailyQuizHelper::getLocalTime() {
+    std::time_t now = std::time_t(eng::Clock::getInstance().wallTime());
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return tm;
+}

@@ -1,5 +1,6 @@
 // DailyQuizHelper.h: the daily quiz service (first cut: its folder and download reports).
 #pragma once
+#include <ctime>
 #include <string>
 
 class DailyQuizHelper {
@@ -21,6 +22,10 @@ public:
     int getTotalDailyQuizzesCompleted();
     // The day's name ("Monday" ...) for a date of the Gregorian calendar.
     std::string getDayName(int day, int month, int year);
+    // Whether the quiz can open; true for now (no download to wait for).
+    bool canShowDailyQuiz();
+    // The quiz clock: the wall clock's local time for now.
+    std::tm getLocalTime();
 
 private:
     DailyQuizHelper() = default;

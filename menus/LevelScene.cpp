@@ -14,7 +14,6 @@
 #include "engine/core/Random.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "menus/MenuArt.h"
-#include "menus/MenuCalls.h"
 #include "rewards/Achievements.h"
 #if TAVORA_HAVE_PLAY
 #include "play/GridScene.h"
@@ -294,7 +293,7 @@ void LevelScene::onEnter() {
     TvrLayer::onEnter();
     addTouch(closeButton.get());
     if (!puzzleHelper_->getShowAnimUnlocked()) {
-        menu_calls::showPendingUnlock(Achievements::getInstance());
+        Achievements::getInstance()->showPendingUnlock();
         return;
     }
     if (FirebaseManager::getInstance()->giveBonusCoins(puzzleHelper_->getTotalQuestionComplete())) return;
@@ -309,7 +308,7 @@ void LevelScene::onEnter() {
 
 void LevelScene::onExit() {
     if (puzzleHelper_->getShowAnimUnlocked()) puzzleHelper_->setShowAnimUnlocked(false);
-    menu_calls::setPrevScene(game, kSceneTag);
+    game->setPrevScene(kSceneTag);
     TvrLayer::onExit();
 }
 

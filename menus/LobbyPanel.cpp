@@ -7,7 +7,6 @@
 #include "engine/ui/Button.h"
 #include "menus/LobbyScene.h"
 #include "menus/MenuArt.h"
-#include "menus/MenuCalls.h"
 
 void LobbyScene::showDailyQuizFrame(float y) {
     const eng::Color3B navy{20, 53, 77};
@@ -70,7 +69,7 @@ void LobbyScene::showDailyQuizFrame(float y) {
         play->addClickEventListener([this](eng::Ref*) {
             if (!inputEnabled) return;
             game->playSound("sounds/Guess_ButtonClick.mp3");
-            if (!menu_calls::canShowDailyQuiz(dailyQuizHelper_)) {
+            if (!dailyQuizHelper_->canShowDailyQuiz()) {
                 eng::MessageBox::show("Internet required for Daily Quizzes", "Connect to WIFI or Data Network.");
                 return;
             }
@@ -87,7 +86,6 @@ eng::Label* LobbyScene::countdownLabel() const {
 }
 
 void LobbyScene::updateCountdown(float) {
-    int hour = 0, minute = 0;
-    menu_calls::quizClockTime(dailyQuizHelper_, hour, minute);
-    if (eng::Label* l = countdownLabel()) l->setString(LobbyRules::countdownText(hour, minute));
+    const std::tm now = dailyQuizHelper_->getLocalTime();
+    if (eng::Label* l = countdownLabel()) l->setString(LobbyRules::countdownText(now.tm_hour, now.tm_min));
 }

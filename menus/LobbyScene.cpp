@@ -204,7 +204,7 @@ void LobbyScene::onTouchCategory(eng::Sprite* tile) {
     const std::string id = tile->getName();
     const bool remote = puzzleHelper_->isCategoryRemote(id);
     switch (LobbyRules::tileAction(puzzleHelper_->isCategoryLocked(id), puzzleHelper_->getLevel(id), remote,
-                                   menu_calls::isCategoryDownloaded(remoteCategoryHelper_, id))) {
+                                   remoteCategoryHelper_->isCategoryDownloaded(id))) {
         case LobbyRules::TileAction::ShowUnlock:
             revertTouchChanges(tile);
             showUnlockDialog(id);
@@ -288,7 +288,7 @@ void LobbyScene::onEnter() {
     }
     inputEnabled = true;
     using LobbyRules::Greeting;
-    switch (LobbyRules::entryGreeting(menu_calls::isSyncOptionEnabled(SyncHelper::getInstance()), !categoryId_.empty(),
+    switch (LobbyRules::entryGreeting(SyncHelper::getInstance()->isSyncOptionEnabled(), !categoryId_.empty(),
                                       game->canShowUpdateDialog(), game->isTutorialNeeded(TUTORIAL_TIME_FIRST),
                                       game->isTutorialNeeded(TUTORIAL_TIME_UNLOCK_CATEGORY))) {
         case Greeting::SyncOption:
@@ -303,7 +303,7 @@ void LobbyScene::onEnter() {
             break;
         case Greeting::HintCategory: showTutorialHowToPlayCategory(); break;
         case Greeting::HintUnlock: showTutorialHowToUnlockCatgory(); break;
-        case Greeting::PendingAchievement: menu_calls::showPendingUnlock(Achievements::getInstance()); break;
+        case Greeting::PendingAchievement: Achievements::getInstance()->showPendingUnlock(); break;
     }
 }
 
@@ -313,7 +313,7 @@ void LobbyScene::onExit() {
         if (*l) d->removeEventListener(*l);
         *l = nullptr;
     }
-    menu_calls::setPrevScene(game, kSceneTag);
+    game->setPrevScene(kSceneTag);
     TvrLayer::onExit();
 }
 
@@ -330,7 +330,7 @@ void LobbyScene::showTutorialScene() {
 void LobbyScene::onBackButtonPressed() {
     const bool downloading = MenuHooks::get().isDownloadDialogVisible && MenuHooks::get().isDownloadDialogVisible();
     switch (LobbyRules::backAction(unlock_ && unlock_->isVisible(), social_ && social_->isVisible(), downloading,
-                                   menu_calls::getSyncActionProcessing(SyncHelper::getInstance()))) {
+                                   SyncHelper::getInstance()->getSyncActionProcessing())) {
         case LobbyRules::BackAction::CloseUnlock: unlock_->hide(CategoryUnlock::EventType::CLOSE); return;
         case LobbyRules::BackAction::CloseSocial: social_->hide(SocialUnlock::EventType::CLOSE); return;
         case LobbyRules::BackAction::Nothing: return;

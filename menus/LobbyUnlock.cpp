@@ -12,8 +12,6 @@
 #include "engine/core/Director.h"
 #include "engine/services/MessageBox.h"
 #include "menus/LobbyScene.h"
-#include "menus/MenuCalls.h"
-#include "app/OptionalCalls.h"
 #include "platform/PlatformBridge.h"
 #include "rewards/Achievements.h"
 #include "sync/SyncHelper.h"
@@ -55,7 +53,7 @@ void LobbyScene::unlockCategoryUsingCoins(const std::string& id) {
     if (tile)
         if (auto* lock = tile->getChildByName("lock")) lock->setVisible(false);
     puzzleHelper_->setCategoryUnlocked(id);
-    optional_calls::checkAchievementsAboutCategoryUnlock(Achievements::getInstance());
+    Achievements::getInstance()->checkAchievementsAboutCategoryUnlock();
     game->addCoins(-price, true);
     FirebaseManager::getInstance()->spendCoins("category_unlock", price);
     {
@@ -78,9 +76,9 @@ void LobbyScene::unlockCategoryUsingCoins(const std::string& id) {
         PCTrackFirebaseEvent("category_unlocked", sb.GetString());
     }
     const bool remote = puzzleHelper_->isCategoryRemote(id);
-    if (!remote || menu_calls::isCategoryDownloaded(remoteCategoryHelper_, id)) {
+    if (!remote || remoteCategoryHelper_->isCategoryDownloaded(id)) {
         scheduleOnce([this, id](float) { openCategoryTile(id, true); }, 0.5f, "open unlocked category");
-        menu_calls::syncGameState(SyncHelper::getInstance(), false);
+        SyncHelper::getInstance()->syncGameState(false);
     } else {
         showDownloadCategoryDialog(id);
     }
@@ -102,7 +100,7 @@ void LobbyScene::showDownloadCategoryDialog(const std::string& id) {
     }
     // The download dialog comes with the downloadable categories; until then the download
     // starts without it and the tile opens when the category is on the device.
-    menu_calls::downloadCategoryData(remoteCategoryHelper_, id);
+    remoteCategoryHelper_->downloadCategoryData(id);
 }
 
 void LobbyScene::openDeepLinkedCategory() {
@@ -116,7 +114,7 @@ void LobbyScene::openDeepLinkedCategory() {
     bool load = true;
     if (puzzleHelper_->getLevel(id) == LobbyRules::kCompletedLevel) {
         load = false;
-    } else if (puzzleHelper_->isCategoryRemote(id) && !menu_calls::isCategoryDownloaded(remoteCategoryHelper_, id)) {
+    } else if (puzzleHelper_->isCategoryRemote(id) && !remoteCategoryHelper_->isCategoryDownloaded(id)) {
         showDownloadCategoryDialog(id);
         return;
     }
@@ -129,7 +127,7 @@ void LobbyScene::socialUnlockedCallback(eng::EventCustom*) {
         if (auto* lock = tile->getChildByName("lock")) lock->setVisible(false);
     if (!social_) return;
     game->playSound("sounds/CrossWord_Unlock.mp3");
-    menu_calls::syncGameState(SyncHelper::getInstance(), false);
+    SyncHelper::getInstance()->syncGameState(false);
     scheduleOnce([this](float) { openCategoryTile("social", true); }, 0.5f, "open social category");
 }
 

@@ -10,7 +10,6 @@
 #include "app/FirebaseManager.h"
 #include "app/MpbGame.h"
 #include "app/MpbLabel.h"
-#include "app/OptionalCalls.h"
 #include "app/SceneHooks.h"
 #include "daily/DailyQuizHelper.h"
 #include "engine/core/Actions.h"
@@ -250,7 +249,7 @@ void GridScene::wordPlaceAnim(float) {
 
     const int c = puzzleHelper->incrTotalQuestionComplete();
     if (c == 5 && todayRewardIcon_)
-        todayRewardIcon_->setVisible(optional_calls::isTodaysRewardAvail(RetentionHelper::getInstance()));
+        todayRewardIcon_->setVisible(RetentionHelper::getInstance()->isTodaysRewardAvail());
 
     const std::string category = puzzleHelper->getCategory();
     if (puzzleHelper->isCategoryDailyQuiz()) {

@@ -22,23 +22,6 @@
 
 namespace {
 
-// Calls on the achievement book that arrive with its own screens.
-template <class A>
-void showPendingUnlock(A* a) {
-    if constexpr (requires { a->showPendingUnlock(); })
-        if (a) a->showPendingUnlock();
-}
-template <class A>
-void setLevelStartTime(A* a, const std::string& category, int level) {
-    if constexpr (requires { a->setLevelstartTime(category, level); })
-        if (a) a->setLevelstartTime(category, level);
-}
-template <class G>
-void setPrevScene(G* g, int tag) {
-    if constexpr (requires { g->setPrevScene(tag); })
-        if (g) g->setPrevScene(tag);
-}
-
 std::string keyFor(const char* fmt, const std::string& category, int level) {
     char buf[256];
     std::snprintf(buf, sizeof buf, fmt, category.c_str(), level);
@@ -351,11 +334,11 @@ void GridScene::onEnter() {
     d->addEventListenerWithSceneGraphPriority(reward.get(), this);
 
     lastEntryDuration = showGridEntryAnim();
-    if (puzzleHelper->isTutorialHintShown()) showPendingUnlock(achievementsBook);
+    if (puzzleHelper->isTutorialHintShown()) achievementsBook->showPendingUnlock();
     const int type = int(mpbGame->getScreenType());
     if (type == 0 || type == 1) PCHideBanner();
     if (!puzzleHelper->isProgressSaved(level)) {
-        setLevelStartTime(achievementsBook, puzzleHelper->getCategory(), level);
+        achievementsBook->setLevelstartTime(puzzleHelper->getCategory(), level);
         puzzleHelper->enableHintUsedTracking(level);
     }
     if (recreateOnEnter) {
@@ -371,7 +354,7 @@ void GridScene::onExit() {
         eng::Director::getInstance()->getEventDispatcher()->removeEventListener(backgroundListener_);
         backgroundListener_ = nullptr;
     }
-    setPrevScene(mpbGame, kSceneTag);
+    mpbGame->setPrevScene(kSceneTag);
     const int type = int(mpbGame->getScreenType());
     if ((type == 0 || type == 1) && !(gameLayer_ && gameLayer_->getShowing())) PCShowBanner();
     TvrLayer::onExit();

@@ -1,4 +1,5 @@
-// Achievements.h: the achievement book (first cut: only the calls game state makes, no effect).
+// Achievements.h: the achievement book (first cut: the calls game state makes; only the level
+// start time is stored, the checks have no effect).
 #pragma once
 #include <string>
 
@@ -18,6 +19,18 @@ public:
     void incrTotalSolvedLevelsWithoutHints();
     // Progress counter of an achievement (0 for now).
     int getProgress(const std::string& id);
+
+    // The splash's checks from the second session on; no effect until the book is filled in.
+    void checkAchievementsAboutPlayConsecutiveDays();
+    void checkAchievementsAboutCategoryUnlock();
+    void checkAchievementsAboutSolveLevelsWithoutHints();
+    // Shows the popup of an unlock waiting to be shown; nothing is pending yet.
+    void showPendingUnlock();
+    // Id of the unlock waiting for its popup; "" while nothing is pending.
+    std::string getShowPendingAchievementId();
+    // Stores when a level was first opened ("level_start_time_<category>_<level>"); later
+    // openings keep the first time so the solve time counts from there.
+    void setLevelstartTime(const std::string& category, int level);
 
 private:
     Achievements() = default;

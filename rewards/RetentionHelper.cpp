@@ -22,3 +22,5 @@ int RetentionHelper::getDay() {
     double elapsed = eng::Clock::getInstance().wallTime() - first;
     return static_cast<int>(elapsed / 86400.0) + 1;
 }
+
+bool RetentionHelper::isTodaysRewardAvail() { return false; }

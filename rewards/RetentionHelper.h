@@ -9,6 +9,8 @@ public:
     void saveFirstAppOpenTime();
     // 1 on the first day, then one more for every 24 hours since the first open.
     int getDay();
+    // Whether today's reward waits to be collected; false until the daily reward is filled in.
+    bool isTodaysRewardAvail();
 
 private:
     RetentionHelper() = default;

@@ -13,3 +13,7 @@ bool SyncHelper::updateCoins(int) { return false; }
 void SyncHelper::syncGameState(bool) {}
 
 void SyncHelper::syncDailyQuiz(const std::string&, int) {}
+
+bool SyncHelper::isSyncOptionEnabled() { return false; }
+
+bool SyncHelper::getSyncActionProcessing() { return false; }

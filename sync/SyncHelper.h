@@ -13,6 +13,10 @@ public:
     void syncGameState(bool force);
     // Reports a daily quiz's status (2: completed); neutral for now.
     void syncDailyQuiz(const std::string& quizId, int status);
+    // Whether the lobby should offer the cloud-save choice; false for now.
+    bool isSyncOptionEnabled();
+    // Whether a sync action is under way (the back key waits for it); false for now.
+    bool getSyncActionProcessing();
 
 private:
     SyncHelper() = default;

@@ -1,9 +1,11 @@
-// GameStateTest.cpp: coins, counters, session, reward messages and dialog triggers of MpbGame.
+// GameStateTest.cpp: coins, counters, session, reward messages and dialog triggers of MpbGame,
+// and the level start times the achievement book keeps.
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "platform/PlatformBridge.h"
+#include "rewards/Achievements.h"
 #include "tests/app/GameTestEnv.h"
 
 class GameState : public GameTest {};
@@ -242,4 +244,28 @@ TEST_F(GameState, VideoWatcherIsReportedOnce) {
     EXPECT_EQ(views, 2);
     EXPECT_EQ(watcher, 1);
     EXPECT_FALSE(store()->getBoolForKey("Video Watcher", true));
+}
+
+// The solve-time achievements count from the first opening of a level, so reopening one (after
+// leaving it unfinished) must not move its start.
+TEST_F(GameState, LevelStartTimeIsWrittenOnceAndFlushed) {
+    auto* a = Achievements::getInstance();
+    auto& clock = eng::Clock::getInstance();
+    const double t0 = clock.wallTime();
+    a->setLevelstartTime("movies", 3);
+    EXPECT_EQ(store()->getDoubleForKey("level_start_time_movies_3", -1), t0);
+    EXPECT_FALSE(store()->hasPendingWrites());
+
+    clock.setWallTime(t0 + 500);
+    a->setLevelstartTime("movies", 3);
+    a->setLevelstartTime("movies", 4);
+    a->setLevelstartTime("food", 3);
+    struct Case {
+        const char* key;
+        double time;
+    } cases[] = {{"level_start_time_movies_3", t0},
+                 {"level_start_time_movies_4", t0 + 500},
+                 {"level_start_time_food_3", t0 + 500}};
+    for (const auto& c : cases) EXPECT_EQ(store()->getDoubleForKey(c.key, -1), c.time) << c.key;
+    EXPECT_FALSE(store()->hasPendingWrites());
 }
