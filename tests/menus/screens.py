@@ -9,6 +9,7 @@ import os
 import shutil
 import sys
 
+sys.dont_write_bytecode = True  # no cache folders in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from whole_game import Game, tile_centre, world_centre  # noqa: E402
 

@@ -17,29 +17,15 @@ import shutil
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # no cache folders in the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from tavora_driver import Program, find, find_named, headless_args  # noqa: E402
 
-class Game:
+
+class Game(Program):
     def __init__(self, exe, resources, data, size, log):
-        env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
-        args = [exe, "--headless", "--size", size, "--seed", "7", "--data-dir", data]
-        if resources:
-            args += ["--resources", resources]
-        self.p = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                  text=True, env=env)
+        super().__init__(headless_args(exe, data, size, resources=resources), stderr=subprocess.DEVNULL)
         self.log = log
-
-    def cmd(self, line, check=True):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-        while True:
-            out = self.p.stdout.readline()
-            if not out:
-                raise RuntimeError("the program stopped before answering " + line)
-            if out.startswith("{"):
-                a = json.loads(out)
-                if check and not a.get("ok"):
-                    raise RuntimeError("%s -> %s" % (line, out.strip()))
-                return a
 
     # Touches, recorded for the window replay.
     def tap(self, x, y, wait):
@@ -51,10 +37,6 @@ class Game:
         self.cmd("swipe %.2f %.2f %.2f %.2f %d" % (x1, y1, x2, y2, steps))
         self.log.append({"swipe": [x1, y1, x2, y2, steps], "wait": wait})
         self.step(wait)
-
-    def step(self, s):
-        if s > 0:
-            self.cmd("step %g" % s)
 
     def wait_for_scene(self, tags, limit=30.0, dt=0.25):
         t = 0.0
@@ -68,35 +50,12 @@ class Game:
             t += dt
         raise RuntimeError("scene %s not reached (running %s)" % (tags, self.cmd("scene")))
 
-    def tree(self, name):
-        a = self.cmd("tree " + name, check=False)
-        return a.get("tree") if a.get("ok") else None
-
-    def close(self):
-        try:
-            self.cmd("quit")
-        except Exception:
-            pass
-        self.p.wait(timeout=30)
-
-
-def find(node, pred):
-    if node is None:
-        return None
-    if pred(node):
-        return node
-    for c in node.get("children", []):
-        r = find(c, pred)
-        if r:
-            return r
-    return None
-
 
 def tile_centre(g, cid):
     """World centre of a lobby tile: the scroll view, its inner container, then the tile."""
     scroll = g.tree("lobby-scroll")
     inner = scroll["children"][0]
-    tile = find(inner, lambda n: n.get("name") == cid)
+    tile = find_named(inner, cid)
     if not tile:
         raise RuntimeError("no tile " + cid)
     return (scroll["position"][0] + inner["position"][0] + tile["position"][0],
@@ -301,7 +260,7 @@ def main():
     ck.eq("second launch lands in the lobby", g.cmd("scene").get("tag"), 1)
     ck.eq("progress kept", g.cmd("get category_%s_level" % o.category).get("value"), 1)
     tile = g.tree(o.category)
-    badge = find(tile, lambda n: n.get("name") == "progress")
+    badge = find_named(tile, "progress")
     label = find(badge, lambda n: "text" in n) if badge else None
     ck.eq("tile percentage", label.get("text") if label else None, "10%")
     ck.true("no first-run overlay", g.tree("tutorial-category") is None)

@@ -8,8 +8,11 @@ usage: board_scenarios.py TAVORA SCENARIO WORKDIR   (SCENARIO "list" prints the 
 import json
 import os
 import shutil
-import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # no cache folders in the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from tavora_driver import GridProgram, headless_args, run_named  # noqa: E402
 
 CATEGORY = "music"  # a tutorial category: across word 7, down word 8
 SIZE = ["640x1136"]  # frame of every process a scenario starts; NAME@WxH changes it
@@ -17,73 +20,27 @@ SIZE = ["640x1136"]  # frame of every process a scenario starts; NAME@WxH change
 LEVEL_SELECTION, GRID = 3, 4
 
 
-class Game:
+class Game(GridProgram):
     def __init__(self, exe, work, size=None, fresh=True):
-        size = size or SIZE[0]
         self.data = os.path.join(work, "data")
         if fresh:
             shutil.rmtree(self.data, ignore_errors=True)
-        self.work = work
         self.exe = exe
-        env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
-        self.p = subprocess.Popen([exe, "--headless", "--size", size, "--seed", "7", "--data-dir", self.data],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
-
-    def cmd(self, line):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-        while True:
-            out = self.p.stdout.readline()
-            if not out:
-                raise RuntimeError("no answer for " + line)
-            if out.startswith("{"):
-                a = json.loads(out)
-                if not a.get("ok"):
-                    raise RuntimeError("%s -> %s" % (line, out.strip()))
-                return a
-
-    def close(self):
-        try:
-            self.cmd("quit")
-        except Exception:
-            pass
-        self.p.wait(timeout=30)
+        super().__init__(headless_args(exe, self.data, size or SIZE[0]), work)
 
     # ---- set-up ----
     def start(self, tutorial_done=True, settings=(), level=0, category=CATEGORY, wait=2.0):
-        self.cmd("settle")
-        self.cmd("step 4")
-        if tutorial_done:
-            self.cmd("set tutorial-hint-shown bool true")
-        for s in settings:
-            self.cmd("set " + s)
+        self.boot(tutorial_done, settings)
         self.level = self.cmd("open-level %s %d" % (category, level))
         self.cmd("step %g" % wait)
         self.read()
-
-    def read(self):
-        g = self.cmd("grid")
-        self.rows = g["rows"]
-        self.words = g["words"]  # [tag, row, column, orientation, size]
-        return g
-
-    def shot(self, name):
-        self.cmd("shot " + os.path.join(self.work, name))
 
     # ---- layout ----
     def active(self, r, c):
         return 0 <= r < 10 and 0 <= c < 8 and self.rows[r][c] != "#"
 
-    def cells_of(self, w):
-        tag, r, c, o, n = self.words[w]
-        return [(r, c + i) if o == 1 else (r + i, c) for i in range(n)]
-
     def starts(self):
         return {(w[1], w[2], w[3]): i for i, w in enumerate(self.words)}
-
-    def centre(self, r, c):
-        a = self.cmd("cell %d %d" % (r, c))
-        return a["x"], a["y"]
 
     def swipe_cells(self, a, b, steps_per_cell=12, beyond=(0, 0)):
         x1, y1 = self.centre(*a)
@@ -126,20 +83,6 @@ class Game:
         if not self.read()["solved"][w]:
             raise RuntimeError("word %d was not placed" % w)
 
-    def dialog_shown(self, name):
-        """A modal dialog is up while its dimming is not transparent."""
-        def find(n, want):
-            if n.get("name") == want:
-                return n
-            for c in n.get("children", []):
-                f = find(c, want)
-                if f:
-                    return f
-            return None
-        d = find(self.cmd("tree")["tree"], name)
-        dim = d and find(d, "dialog-dim")
-        return bool(dim) and dim["visible"] and dim["opacity"] > 0
-
     def selected(self):
         return [(i // 8, i % 8) for i in self.read()["selected"]]
 
@@ -148,19 +91,6 @@ def progress(level, solved, hints=(), category=CATEGORY):
     return ["category_%s_level_%d_progress_saved bool true" % (category, level),
             "category_%s_level_%d_progress_saved_data string %s" % (
                 category, level, json.dumps({"solved_words": list(solved), "hint_used_words": list(hints)}))]
-
-
-class Check:
-    def __init__(self):
-        self.failures = []
-
-    def eq(self, what, got, want):
-        if got != want:
-            self.failures.append("%s: got %r, want %r" % (what, got, want))
-
-    def true(self, what, cond):
-        if not cond:
-            self.failures.append(what)
 
 
 def across_words(g):
@@ -558,22 +488,7 @@ def main():
     exe, name, work = sys.argv[1:4]
     if "@" in name:
         name, SIZE[0] = name.split("@")
-    if name == "list":
-        print("\n".join(SCENARIOS))
-        return 0
-    os.makedirs(work, exist_ok=True)
-    g = Game(exe, work)
-    g.exe = exe
-    ck = Check()
-    try:
-        SCENARIOS[name](g, ck)
-    except Exception as e:  # a command that failed or a layout the scenario cannot use
-        ck.failures.append("error: %s" % e)
-    finally:
-        g.close()
-    for f in ck.failures:
-        print("FAIL", name, f)
-    return 1 if ck.failures else 0
+    return run_named(SCENARIOS, exe, name, work, Game)
 
 
 if __name__ == "__main__":

@@ -10,8 +10,11 @@ usage: completion_scenarios.py TAVORA SCENARIO WORKDIR   (SCENARIO "list" prints
 import json
 import os
 import shutil
-import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # no cache folders in the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from tavora_driver import GridProgram, find_path, headless_args, run_named  # noqa: E402
 
 CATEGORY = "popculture"
 # The one level of the real content with a word whose every cell another word holds.
@@ -20,64 +23,27 @@ COSTS = {"expose": 20, "remove": 20, "solve": 35}
 START_COINS = 100
 
 
-class Game:
+class Game(GridProgram):
+    answer_limit = 300
+
     def __init__(self, exe, work, size="640x1136", seed=7):
         self.data = os.path.join(work, "data")
         shutil.rmtree(self.data, ignore_errors=True)
-        self.work = work
-        env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
-        self.argv = [exe, "--headless", "--size", size, "--seed", str(seed), "--data-dir", self.data]
-        self.p = subprocess.Popen(self.argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
-
-    def cmd(self, line, may_fail=False):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-        while True:
-            out = self.p.stdout.readline()
-            if not out:
-                raise RuntimeError("no answer for " + line)
-            if out.startswith("{"):
-                a = json.loads(out)
-                if not a.get("ok") and not may_fail:
-                    raise RuntimeError("%s -> %s" % (line, out.strip()[:300]))
-                return a
+        super().__init__(headless_args(exe, self.data, size, seed), work)
 
     def close_and_restart(self, settings=(), tutorial_done=True):
         """Writes settings, then starts the program again on the same data (a fresh scene)."""
         for x in settings:
             self.cmd("set " + x)
-        self.close()
-        env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
-        self.p = subprocess.Popen(self.argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
+        self.restart()
         self.boot(tutorial_done=tutorial_done)
 
-    def close(self):
-        try:
-            self.cmd("quit")
-        except Exception:
-            pass
-        self.p.wait(timeout=30)
-
     # ---- set-up ----
-    def boot(self, tutorial_done=True, settings=()):
-        self.cmd("settle")
-        self.cmd("step 4")
-        if tutorial_done:
-            self.cmd("set tutorial-hint-shown bool true")
-        for s in settings:
-            self.cmd("set " + s)
-
     def open(self, level=0, wait=2.0):
         self.cmd("open-level %s %d" % (CATEGORY, level))
         self.level = level
         self.cmd("step %g" % wait)
         return self.read()
-
-    def read(self):
-        g = self.cmd("grid")
-        self.rows = g["rows"]
-        self.words = g["words"]  # [tag, row, column, orientation, size]
-        return g
 
     def get(self, key):
         return self.cmd("get " + key).get("value")
@@ -90,14 +56,6 @@ class Game:
         return self.cmd("calls clear" if clear else "calls")["calls"]
 
     # ---- layout ----
-    def cells_of(self, w):
-        tag, r, c, o, n = self.words[w]
-        return [(r, c + i) if o == 1 else (r + i, c) for i in range(n)]
-
-    def centre(self, r, c):
-        a = self.cmd("cell %d %d" % (r, c))
-        return a["x"], a["y"]
-
     def covered(self, w):
         """True when every cell of word w is also a cell of another word."""
         others = set()
@@ -108,7 +66,7 @@ class Game:
 
     # ---- playing ----
     def select(self, w, wait=2.5, require=True):
-        if self.rate_dialog_up():
+        if self.dialog_shown("Rate"):
             # The rate dialog (after the sixth answered question of the install) would take the
             # swipe: the player closes it first.
             self.cmd("key back")
@@ -124,21 +82,7 @@ class Game:
         return q
 
     def question(self):
-        return self.cmd("question state", may_fail=True)
-
-    def rate_dialog_up(self):
-        """The rate dialog is up while its dimming is not transparent."""
-        def find(n, want):
-            if n.get("name") == want:
-                return n
-            for c in n.get("children", []):
-                f = find(c, want)
-                if f:
-                    return f
-            return None
-        d = find(self.cmd("tree")["tree"], "Rate")
-        dim = d and find(d, "dialog-dim")
-        return bool(dim) and dim["visible"] and dim["opacity"] > 0
+        return self.cmd("question state", check=False)
 
     def type_answer(self, wait=0.6):
         """Taps, for every empty slot in order, a keyboard key carrying its letter."""
@@ -181,9 +125,6 @@ class Game:
                 px, py = x + (px - ax) * sx, y + (py - ay) * sy
         return px, py
 
-    def shot(self, name):
-        self.cmd("shot " + os.path.join(self.work, name))
-
     def tap(self, name, wait=0.1):
         x, y = self.world(name)
         self.cmd("tap %g %g" % (x, y))
@@ -203,16 +144,6 @@ class Game:
 def ignores_anchor(n):
     c = n["class"]
     return "Layer" in c or "Scene" in c or c in ("Hint", "Rate", "ModalDialog")
-
-
-def find_path(tree, name):
-    if tree.get("name") == name:
-        return [tree]
-    for c in tree.get("children", []):
-        p = find_path(c, name)
-        if p is not None:
-            return [tree] + p
-    return None
 
 
 def events(calls, method=None):
@@ -254,19 +185,6 @@ def saved(g, level=0):
     return d["solved_words"], d["hint_used_words"]
 
 
-class Check:
-    def __init__(self):
-        self.failures = []
-
-    def eq(self, what, got, want):
-        if got != want:
-            self.failures.append("%s: got %r, want %r" % (what, got, want))
-
-    def true(self, what, cond):
-        if not cond:
-            self.failures.append(what)
-
-
 # ---- scenarios ----
 
 def plain_word_pays_each_empty_cell(g, ck):
@@ -299,7 +217,7 @@ def covered_word_pays_nothing(g, ck):
     g.cmd("step 6")
     ck.eq("a word already on the board pays nothing", g.coins(), before)
     ck.true("word solved", g.read()["solved"][w])
-    ck.eq("no coin flies", g.cmd("tree flying-coin", may_fail=True).get("ok"), False)
+    ck.eq("no coin flies", g.cmd("tree flying-coin", check=False).get("ok"), False)
 
 
 def exposed_letters_pay_again(g, ck):
@@ -446,7 +364,7 @@ def double_reward_not_on_completion(g, ck):
     g.cmd("callback script videoReady true")
     g.open()
     g.solve(n - 1, after=3.0)
-    node = g.cmd("tree double-reward", may_fail=True)
+    node = g.cmd("tree double-reward", check=False)
     ck.true("no offer after the last word", not node.get("ok") or not node["tree"]["visible"])
 
 
@@ -756,21 +674,7 @@ SCENARIOS = {f.__name__: f for f in [
 
 def main():
     exe, name, work = sys.argv[1:4]
-    if name == "list":
-        print("\n".join(SCENARIOS))
-        return 0
-    os.makedirs(work, exist_ok=True)
-    g = Game(exe, work)
-    ck = Check()
-    try:
-        SCENARIOS[name](g, ck)
-    except Exception as e:  # a command that failed or a layout the scenario cannot use
-        ck.failures.append("error: %s" % e)
-    finally:
-        g.close()
-    for f in ck.failures:
-        print("FAIL", name, f)
-    return 1 if ck.failures else 0
+    return run_named(SCENARIOS, exe, name, work, Game)
 
 
 if __name__ == "__main__":
