@@ -1,76 +1,18 @@
 // AppStartFixture.h: a director on the null renderer with the built art, a fresh settings
 // store and the recording platform, for tests of the splash and the scene base.
 #pragma once
-#include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "app/AppDelegate.h"
 #include "app/MpbGame.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Director.h"
 #include "engine/core/MainQueue.h"
-#include "engine/render/NullRenderer.h"
-#include "engine/render/SpriteFrameCache.h"
-#include "engine/services/FileUtils.h"
-#include "engine/services/MessageBox.h"
-#include "engine/services/SettingsStore.h"
-#include "platform/PlatformSide.h"
-#include "platform/RecordingPlatform.h"
+#include "tests/common/SceneFixture.h"
 
-class AppStartTest : public ::testing::Test {
+class AppStartTest : public SceneTest {
 protected:
     void SetUp() override { setUpFrame(640, 1136); }
 
-    void setUpFrame(float w, float h) {
-        char tmpl[] = "/tmp/tavora-appstart-XXXXXX";
-        const char* d = ::mkdtemp(tmpl);
-        ASSERT_NE(d, nullptr);
-        data = std::string(d) + "/";
-        auto* fu = eng::FileUtils::getInstance();
-        fu->setResourceRoot(TAVORA_RESOURCE_DIR);
-        fu->setWritablePath(data);
-        ASSERT_TRUE(eng::SettingsStore::getInstance()->open(data + "settings.db"));
-        eng::MessageBox::setHeadless(true);
-        eng::Clock::getInstance().setVirtual(true);
-        setPlatformSide(nullptr);
-        platform().clear();
-        platform().script = RecordingPlatform::Script{};
-        renderer = std::make_unique<eng::NullRenderer>(eng::Size(w, h));
-        eng::Director* dir = eng::Director::getInstance();
-        dir->setRenderer(renderer.get());
-        dir->setFrameSize(eng::Size(w, h));
-        AppDelegate::applyScreenClass(eng::Size(w, h), 2);
-        AppDelegate::installSceneHooks();
-    }
-
-    void TearDown() override {
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::SettingsStore::destroyInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(data, ec);
-    }
-
-    static RecordingPlatform& platform() { return RecordingPlatform::shared(); }
-
-    // The sheets the splash would have loaded, loaded at once.
-    static bool loadGameSheets() {
-        auto* c = eng::SpriteFrameCache::getInstance();
-        bool ok = true;
-        for (int i = 0; i < 4; ++i)
-            ok = c->addSpriteFramesWithFile("game-" + std::to_string(i) + ".plist", "game-" + std::to_string(i) + ".png") && ok;
-        return ok;
-    }
-
-    static void step(float seconds = 1.0f / 60) {
-        int frames = std::max(1, int(seconds * 60 + 0.5f));
-        for (int i = 0; i < frames; ++i) {
-            eng::Clock::getInstance().advance(1.0 / 60);
-            eng::Director::getInstance()->mainLoop(1.0f / 60);
-        }
-    }
+    void setUpFrame(float w, float h) { setUpScene(w, h, "tavora-appstart"); }
 
     // Steps until the asynchronous loads have all completed (bounded).
     static void settle() {
@@ -85,7 +27,4 @@ protected:
         eng::Scene* s = eng::Director::getInstance()->getRunningScene();
         return s ? s->getTag() : -1;
     }
-
-    std::string data;
-    std::unique_ptr<eng::NullRenderer> renderer;
 };
