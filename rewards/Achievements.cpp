@@ -39,7 +39,8 @@ void Achievements::setLevelstartTime(const std::string& category, int level) {
     char key[256];
     std::snprintf(key, sizeof key, "level_start_time_%s_%d", category.c_str(), level);
     auto* s = eng::SettingsStore::getInstance();
-    if (s->hasKey(key)) return;
-    s->setDoubleForKey(key, eng::Clock::getInstance().wallTime());
+    // 0 is "never opened": only the first opening counts.
+    if (s->getIntegerForKey(key, 0) != 0) return;
+    s->setIntegerForKey(key, int(eng::Clock::getInstance().wallTime()));
     s->flush();
 }

@@ -251,21 +251,23 @@ TEST_F(GameState, VideoWatcherIsReportedOnce) {
 TEST_F(GameState, LevelStartTimeIsWrittenOnceAndFlushed) {
     auto* a = Achievements::getInstance();
     auto& clock = eng::Clock::getInstance();
-    const double t0 = clock.wallTime();
+    const int t0 = int(clock.wallTime());
     a->setLevelstartTime("movies", 3);
-    EXPECT_EQ(store()->getDoubleForKey("level_start_time_movies_3", -1), t0);
+    EXPECT_EQ(store()->getIntegerForKey("level_start_time_movies_3", -1), t0);
     EXPECT_FALSE(store()->hasPendingWrites());
 
+    // A stored 0 (as a restored save holds for a level never opened) counts as not yet opened.
+    store()->setIntegerForKey("level_start_time_food_3", 0);
     clock.setWallTime(t0 + 500);
     a->setLevelstartTime("movies", 3);
     a->setLevelstartTime("movies", 4);
     a->setLevelstartTime("food", 3);
     struct Case {
         const char* key;
-        double time;
+        int time;
     } cases[] = {{"level_start_time_movies_3", t0},
                  {"level_start_time_movies_4", t0 + 500},
                  {"level_start_time_food_3", t0 + 500}};
-    for (const auto& c : cases) EXPECT_EQ(store()->getDoubleForKey(c.key, -1), c.time) << c.key;
+    for (const auto& c : cases) EXPECT_EQ(store()->getIntegerForKey(c.key, -1), c.time) << c.key;
     EXPECT_FALSE(store()->hasPendingWrites());
 }
