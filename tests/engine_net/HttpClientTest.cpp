@@ -18,6 +18,7 @@
 #include "TestHttpServer.h"
 #include "engine/core/MainQueue.h"
 #include "engine/services/HttpClient.h"
+#include "tests/common/TempDir.h"
 
 using eng::HttpClient;
 using eng::HttpRequest;
@@ -217,23 +218,6 @@ TEST(HttpClient, NonHttpSchemesAreRefused) {
     EXPECT_FALSE(r->response.succeeded);
     EXPECT_TRUE(r->response.body.empty());
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "tavora-net-XXXXXX").string();
-        path_ = mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 TEST(HttpClient, DownloadToFileWritesTheBodyAndPostsProgress) {
     testnet::TestHttpServer server;

@@ -10,29 +10,13 @@
 #include <fstream>
 
 #include "engine/services/ZipArchive.h"
+#include "tests/common/TempDir.h"
 
 using eng::ZipArchive;
 using eng::ZipLimits;
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "tavora-zip-XXXXXX").string();
-        path_ = mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct Item {
     std::string name;

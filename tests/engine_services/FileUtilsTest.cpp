@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "engine/services/FileUtils.h"
-#include "tests/engine_services/TempDir.h"
+#include "tests/common/TempDir.h"
 
 using eng::FileUtils;
 

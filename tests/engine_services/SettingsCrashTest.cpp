@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "engine/services/SettingsStore.h"
-#include "tests/engine_services/TempDir.h"
+#include "tests/common/TempDir.h"
 
 using eng::SettingsStore;
 

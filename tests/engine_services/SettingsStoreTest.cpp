@@ -10,7 +10,7 @@
 
 #include "engine/services/FileUtils.h"
 #include "engine/services/SettingsStore.h"
-#include "tests/engine_services/TempDir.h"
+#include "tests/common/TempDir.h"
 
 using eng::SettingsStore;
 
