@@ -6,8 +6,10 @@
 namespace eng {
 
 AutoreleasePool& AutoreleasePool::getInstance() {
-    static AutoreleasePool p;
-    return p;
+    // Never destroyed, like the director: objects created after the last frame stay owned by
+    // it at exit rather than being dropped unreleased with the vector.
+    static AutoreleasePool* p = new AutoreleasePool();
+    return *p;
 }
 
 Ref* AutoreleasePool::add(Ref* r) {
