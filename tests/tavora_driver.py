@@ -138,14 +138,20 @@ def find_path(tree, name):
 class Check:
     """Failures gathered over a whole scenario, so one run reports every broken expectation."""
 
-    def __init__(self):
+    def __init__(self, verbose=False):
         self.failures = []
+        self.verbose = verbose  # print every check as it is made, passed or not
 
     def eq(self, what, got, want):
-        if got != want:
+        ok = got == want
+        if self.verbose:
+            print("%s %s: %r%s" % ("ok  " if ok else "FAIL", what, got, "" if ok else " (want %r)" % (want,)))
+        if not ok:
             self.failures.append("%s: got %r, want %r" % (what, got, want))
 
     def true(self, what, cond):
+        if self.verbose:
+            print("%s %s" % ("ok  " if cond else "FAIL", what))
         if not cond:
             self.failures.append(what)
 

@@ -19,7 +19,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no cache folders in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from tavora_driver import Program, find, find_named, headless_args  # noqa: E402
+from tavora_driver import Check, Program, find, find_named, headless_args  # noqa: E402
 
 
 class Game(Program):
@@ -91,20 +91,6 @@ def dismiss_tips(g):
         if not hit or not hit[2]:
             return
         g.tap(hit[0], hit[1], 0.5)
-
-
-class Check:
-    def __init__(self):
-        self.failures = []
-
-    def eq(self, what, got, want):
-        ok = got == want
-        print("%s %s: %r%s" % ("ok  " if ok else "FAIL", what, got, "" if ok else " (want %r)" % (want,)))
-        if not ok:
-            self.failures.append(what)
-
-    def true(self, what, cond):
-        self.eq(what, bool(cond), True)
 
 
 def solve_level(g, ck, out):
@@ -185,7 +171,7 @@ def main():
     os.makedirs(o.out)
     data = os.path.join(o.out, "data")
     log = []
-    ck = Check()
+    ck = Check(verbose=True)
 
     g = Game(o.tavora, o.resources, data, o.size, log)
     g.cmd("settle")
