@@ -15,4 +15,6 @@ struct MenuHooks {
     std::function<bool()> isDownloadDialogVisible;
     // The cloud-save conflict dialog, added to the lobby at the given z-order.
     std::function<void(class TvrLayer* owner, int z)> showSyncOption;
+    // The credits page (fonts and picture artwork and their licences).
+    std::function<void()> showCredits;
 };
