@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
+#include "daily/DailyAutomation.h"
 #include "menus/MenuAutomation.h"
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
@@ -79,6 +80,7 @@ int runHeadless(const Options& o) {
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
         installMenuCommands(driver);
+        installDailyCommands(driver);
         app.applicationDidFinishLaunching();
     }
     // The first frame puts the scene on stage, so the first command already sees it.
