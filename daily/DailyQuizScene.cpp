@@ -11,6 +11,8 @@
 #include "daily/DailyQuizHelper.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Layer.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/services/MessageBox.h"
@@ -162,10 +164,32 @@ void DailyQuizScene::buildHeader() {
 
 void DailyQuizScene::onEnter() {
     TvrLayer::onEnter();
-    for (eng::Node* n : {static_cast<eng::Node*>(closeButton.get()), static_cast<eng::Node*>(dayPrev_.get()),
-                         static_cast<eng::Node*>(dayNext_.get()), static_cast<eng::Node*>(monthPrev_.get()),
-                         static_cast<eng::Node*>(monthNext_.get())})
+    for (eng::Node* n : {static_cast<eng::Node*>(dayPrev_.get()), static_cast<eng::Node*>(dayNext_.get()),
+                         static_cast<eng::Node*>(monthPrev_.get()), static_cast<eng::Node*>(monthNext_.get())})
         addTouch(n);
+    // The close button also works during a download (everything else waits for it), so a
+    // player is never held on a slow transfer.
+    if (closeButton && !closeListener_) {
+        auto l = eng::EventListenerTouchOneByOne::create();
+        l->setSwallowTouches(true);
+        l->onTouchBegan = [this](eng::Touch* t, eng::Event*) {
+            if (leaving_ || (!inputEnabled && pendingArchive_.empty()) || !closeButton->isVisible() ||
+                !touchInsideNode(closeButton.get(), t->getLocation()))
+                return false;
+            closeButton->setSpriteFrame("x-button-1.png");
+            return true;
+        };
+        l->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
+            if (!touchInsideNode(closeButton.get(), t->getLocation())) {
+                closeButton->setSpriteFrame("x-button-0.png");
+                return;
+            }
+            game->playSound(kClick);
+            showLobbyWithXAnim();
+        };
+        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, closeButton.get());
+        closeListener_ = l.get();
+    }
     // Reports reach this calendar only while it is on screen, and only for its own archive.
     helper_->setProgressObserver(this, [this](const std::string& archive, int percent) {
         if (leaving_ || archive != pendingArchive_) return;
@@ -418,10 +442,7 @@ void DailyQuizScene::onClickDaySelectArrow(bool previous) {
 
 void DailyQuizScene::onTouch(eng::Node* node) {
     if (leaving_ || !inputEnabled) return;
-    if (node == closeButton.get()) {
-        game->playSound(kClick);
-        showLobbyWithXAnim();
-    } else if (node == dayPrev_.get() || node == dayNext_.get()) {
+    if (node == dayPrev_.get() || node == dayNext_.get()) {
         if (node->getUserData()) onClickDaySelectArrow(node == dayPrev_.get());
     } else if (node == monthPrev_.get() || node == monthNext_.get()) {
         game->playSound(kClick);
@@ -513,7 +534,7 @@ void DailyQuizScene::onBackButtonPressed() {
 }
 
 void DailyQuizScene::showLobbyWithXAnim() {
-    if (leaving_) return;
+    if (leaving_ || isScheduled("show lobby")) return;
     inputEnabled = false;
     if (closeButton) closeButton->runAction(menu_art::frames("x-button-%d.png", 2, 8, 1.0f / 30, "x-button-0.png"));
     scheduleOnce([this](float dt) { showLobbyScene(dt); }, 8.0f / 30, "show lobby");

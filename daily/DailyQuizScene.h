@@ -11,6 +11,7 @@ class DailyQuizHelper;
 class MpbLabel;
 namespace eng {
 class Button;
+class EventListener;
 class Label;
 class Layer;
 }  // namespace eng
@@ -92,4 +93,5 @@ protected:
     std::string pendingArchive_;
     int pendingDay_ = 0, pendingMonth_ = 0, pendingYear_ = 0;
     eng::Ptr<eng::Node> hintLayer_;
+    eng::EventListener* closeListener_ = nullptr;
 };

@@ -78,5 +78,8 @@ protected:
     }
 
     static constexpr const char* kQuiz =
-        R"([[{"word":"CAT","clue":"Purring pet","type":0,"row":0,"column":0,"orientation":1,"number":1}]])";
+        R"([[{"word":"CAT","number":1,"row":0,"column":0,"orientation":"across","hint-type":"text",)"
+        R"("hint-text":"Purring pet","image-category":"Pets","images":[]},)"
+        R"({"word":"COW","number":1,"row":0,"column":0,"orientation":"down","hint-type":"text",)"
+        R"("hint-text":"It moos","image-category":"Farm","images":[]}]])";
 };

@@ -193,8 +193,10 @@ TEST_F(CalendarTest, AFailedDownloadGivesInputBackWithAMessage) {
 TEST_F(CalendarTest, LeavingDuringADownloadIgnoresItsLateReport) {
     DailyQuizScene* c = open(-1, -1);
     tapAction(c);
-    c->showLobbyScene(0);
-    step(0.1f);
+    back();
+    EXPECT_EQ(running()->getTag(), DailyQuizScene::kSceneTag);
+    tap(world(c->getCloseButton()));
+    step(0.5f);
     EXPECT_EQ(running()->getTag(), LobbyScene::kSceneTag);
     EXPECT_FALSE(helper()->hasProgressObserver());
     writeDayArchive("1225");
