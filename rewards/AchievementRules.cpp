@@ -171,11 +171,7 @@ std::vector<Entry> readCatalogue(const eng::PlistValue& root, std::vector<std::s
 }
 
 void sortByOrder(std::vector<Entry>& entries) {
-    for (size_t i = 0; i < entries.size(); ++i) {
-        for (size_t j = i + 1; j < entries.size(); ++j) {
-            if (entries[j].order < entries[i].order) std::swap(entries[i], entries[j]);
-        }
-    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
 }
 
 std::string encodePending(const std::vector<std::string>& ids) {

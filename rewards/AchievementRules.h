@@ -75,8 +75,7 @@ struct Entry {
 // An entry without "order", "name", "description" or "reward" (or without "progress-base"
 // when it is counted), or with a negative reward, is skipped; `skipped` gets their ids.
 std::vector<Entry> readCatalogue(const eng::PlistValue& root, std::vector<std::string>* skipped = nullptr);
-// The selection sort of the catalogue: for each place, the first later entry with a strictly
-// smaller order is swapped in.
+// Ascending "order"; entries with equal orders keep the order they came in.
 void sortByOrder(std::vector<Entry>& entries);
 
 // Pending announcements as stored text: {"ids":["id",...]}.

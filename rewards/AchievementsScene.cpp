@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "menus/MenuArt.h"
 #include "platform/PlatformBridge.h"
+#include "rewards/AchievementPopup.h"
 #include "rewards/AchievementRules.h"
 #include "rewards/Achievements.h"
 
@@ -63,8 +64,26 @@ bool AchievementsScene::init() {
     addChild(close, 1004);
     closeButton = close;
     loadAchievementsScreen(SHOW_ALL, false);
+    schedule([this](float) { refreshUnlocked(); }, 0.25f, "refresh-unlocked");
     inputEnabled = true;
     return true;
+}
+
+void AchievementsScene::refreshUnlocked() {
+    if (book_->getUnlockedAchievementIds().size() == shownUnlocked_) return;
+    // Not under a popup still announcing it: the player sees the change when it closes.
+    if (getAchievementPopup() && getAchievementPopup()->isVisible()) return;
+    updatePercent();
+    loadAchievementsScreen(visibility_, true);
+}
+
+void AchievementsScene::updatePercent() {
+    const int unlocked = int(book_->getUnlockedAchievementIds().size());
+    percent_ = rules::completionPercent(unlocked, int(book_->getAchievementIds().size()));
+    if (auto* fill = dynamic_cast<eng::ProgressTimer*>(fill_.get())) fill->setPercentage(float(percent_));
+    char text[16];
+    std::snprintf(text, sizeof text, "%d%%", percent_);
+    if (auto* l = dynamic_cast<eng::Label*>(percentLabel_.get())) l->setString(text);
 }
 
 // ---- building ----
@@ -90,6 +109,7 @@ void AchievementsScene::loadAchievementsScreen(ACHIEVEMENTS_VISIBILITY visibilit
     panel_ = nullptr;
     openId_.clear();
     openIndex_ = -1;
+    shownUnlocked_ = book_->getUnlockedAchievementIds().size();
     listed_ = visibility == SHOW_COMPLETED ? book_->getUnlockedAchievementIds() : book_->getAchievementIds();
     buildGrid();
     placeContent();
@@ -125,8 +145,6 @@ void AchievementsScene::buildHeader() {
         titleBlock->addChild(t.get());
         titleWidth = t->getContentSize().width * t->getScaleX();
     }
-    const int unlocked = int(book_->getUnlockedAchievementIds().size());
-    percent_ = rules::completionPercent(unlocked, int(book_->getAchievementIds().size()));
     auto track = bar(kPanelColour, titleWidth);
     track->setName("progress-track");
     placeIn(track.get(), top, 0.26f, 0.33f, eng::Vec2(0, 0.5f));
@@ -142,17 +160,17 @@ void AchievementsScene::buildHeader() {
     // The bar sprite is stretched to the track's size.
     const eng::Size fs = fillSprite->getContentSize();
     if (fs.width > 0 && fs.height > 0) fill->setScale(titleWidth / fs.width, 6 / fs.height);
-    fill->setPercentage(float(percent_));
     placeIn(fill.get(), top, 0.26f, 0.33f, eng::Vec2(0, 0.5f));
     titleBlock->addChild(fill.get());
-    char text[16];
-    std::snprintf(text, sizeof text, "%d%%", percent_);
-    if (auto p = MpbLabel::create(text, 18, MpbLabel::TTF)) {
+    fill_ = fill;
+    if (auto p = MpbLabel::create("0%", 18, MpbLabel::TTF)) {
         p->setName("percent");
         p->setColor(eng::Color3B::white());
         placeIn(p.get(), top, 0.88f, 0.24f, eng::Vec2(1, 0.5f));
         titleBlock->addChild(p.get());
+        percentLabel_ = p;
     }
+    updatePercent();
 
     // The filter: two radio buttons, each with a label that selects it too.
     const char* names[2] = {"Show All", "Show Completed"};
@@ -354,7 +372,7 @@ void AchievementsScene::showPanelContent(int index) {
     auto panel = eng::LayerColor::create(eng::Color4B{kPanelColour.r, kPanelColour.g, kPanelColour.b, 255}, ps.width, ps.height);
     panel->setName("detail-panel");
     // Under the icon's row, clear of the progress line under the icons.
-    const float panelTop = c.y - rules::kCell / 2 - 28;
+    const float panelTop = c.y - rules::kCell / 2 - 33;
     panel->setPosition(eng::Vec2(0, panelTop - ps.height));
     grid_->addChild(panel.get(), 3);
     panel_ = panel;
@@ -371,8 +389,9 @@ void AchievementsScene::showPanelContent(int index) {
     arrow->setName("arrow");
     arrow->setColor(kPanelColour);
     arrow->setRotation(-90);
-    // Its tip stands 8 above the panel; the rest merges into the panel's colour.
-    arrow->setPosition(eng::Vec2(c.x, ps.height + 8 - arrow->getContentSize().height / 2));
+    // The pictogram's tip stands about 15 above the panel, pointing at the icon; its base
+    // merges into the panel's colour.
+    arrow->setPosition(eng::Vec2(c.x, ps.height + 1));
     panel->addChild(arrow.get());
 
     if (auto name = MpbLabel::create(book_->getStringValue(id, "name", false), 38, MpbLabel::TTF)) {
@@ -388,20 +407,24 @@ void AchievementsScene::showPanelContent(int index) {
         placeIn(d.get(), ps, 0.06f, 0.5f, eng::Vec2(0, 0.5f));
         panel->addChild(d.get());
     }
+    // Claim only where tapping it does something: the follow and like pages.
+    const bool claimable =
+        !book_->isUnlocked(id) && book_->isSocialAchievement(id) && rules::claimAction(id) != rules::ClaimAction::None;
+    // Above the Claim button the reward moves up so the two do not overlap.
+    const float rewardY = claimable ? 0.7f : 0.48f;
     if (auto r = MpbLabel::create(std::to_string(book_->getIntValue(id, "reward")), 44, MpbLabel::TTF)) {
         r->setName("reward");
         r->setColor(eng::Color3B::white());
-        placeIn(r.get(), ps, 0.84f, 0.48f, eng::Vec2(0, 0.5f));
+        placeIn(r.get(), ps, 0.84f, rewardY, eng::Vec2(0, 0.5f));
         panel->addChild(r.get());
     }
     auto coin = menu_art::sprite("coin.png");
     coin->setName("coin");
     coin->setScale(0.92f);
-    placeIn(coin.get(), ps, 0.76f, 0.48f, eng::Vec2(0.5f, 0.5f));
+    placeIn(coin.get(), ps, 0.76f, rewardY, eng::Vec2(0.5f, 0.5f));
     panel->addChild(coin.get());
 
-    // Claim only where tapping it does something: the follow and like pages.
-    if (!book_->isUnlocked(id) && book_->isSocialAchievement(id) && rules::claimAction(id) != rules::ClaimAction::None) {
+    if (claimable) {
         if (auto claim = eng::Button::create("btn-claim.png", "", "", eng::TextureResType::PLIST)) {
             claim->setTag(kClaimTag);
             claim->setName(id);

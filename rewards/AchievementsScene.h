@@ -52,6 +52,9 @@ protected:
     void closePanel(bool sound);
     void showPanelContent(int index);
     eng::Node* rowNode(int row) const;
+    // The unlocked count changed (a popup committed one): the grid and header show it.
+    void refreshUnlocked();
+    void updatePercent();
 
     Achievements* book_ = nullptr;
     eng::Ptr<eng::ScrollView> scroll_;
@@ -69,4 +72,7 @@ protected:
     float gap_ = 0;
     float gridTop_ = 0;
     int percent_ = 0;
+    size_t shownUnlocked_ = 0;
+    eng::Ptr<eng::Node> percentLabel_;
+    eng::Ptr<eng::Node> fill_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SceneHooks.h"
+#include "platform/PlatformBridge.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/nodes/Label.h"
@@ -178,6 +179,34 @@ TEST_F(AchievementsSceneTest, ClaimOnlyWhereItHasAnAction) {
     tap(centre(s->getIcon("like_fb")));
     step(0.7f);
     EXPECT_EQ(named(s->getDetailPanel(), "like_fb"), nullptr);
+}
+
+// The platform reports the follow while the scene is open: the popup announces it over the
+// scene, and once it closes the icon, the percentage and the Claim button show the unlock.
+TEST_F(AchievementsSceneTest, AReportedUnlockShowsWhenItsPopupCloses) {
+    AchievementsScene* s = run();
+    ASSERT_NE(s, nullptr);
+    s->getScrollView()->jumpToBottom();
+    step(0.1f);
+    tap(centre(s->getIcon("follow_twitter")));
+    step(0.7f);
+    ASSERT_NE(named(s->getDetailPanel(), "follow_twitter"), nullptr);
+    handleAchievementUnlocked("follow_twitter");
+    step(0.1f);
+    ASSERT_TRUE(s->getAchievementPopup() && s->getAchievementPopup()->isVisible());
+    step(1.0f);
+    EXPECT_EQ(s->getOpenId(), "follow_twitter");  // nothing moves under the popup
+    tap(eng::Vec2(320, 1000));
+    step(1.0f);
+    EXPECT_EQ(text(find("percent")), "3%");
+    EXPECT_EQ(s->getIcon("follow_twitter")->getChildByName("icon-image")->getOpacity(), 255);
+    EXPECT_EQ(find("progress-follow_twitter"), nullptr);
+    s->getScrollView()->jumpToBottom();
+    step(0.1f);
+    tap(centre(s->getIcon("follow_twitter")));
+    step(0.7f);
+    ASSERT_EQ(s->getOpenId(), "follow_twitter");
+    EXPECT_EQ(named(s->getDetailPanel(), "follow_twitter"), nullptr);
 }
 
 TEST_F(AchievementsSceneTest, BackKeyAndCloseLeaveForTheLobby) {
