@@ -2,7 +2,12 @@
 // store: pending and committed states across restarts, paying once, and the checks.
 #include <gtest/gtest.h>
 
+#include "app/GameConfig.h"
 #include "engine/core/Clock.h"
+#include "engine/core/MainQueue.h"
+#include "engine/services/OpenUrl.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/PlatformSide.h"
 #include "engine/services/FileUtils.h"
 #include "platform/PlatformBridge.h"
 #include "rewards/AchievementRules.h"
@@ -235,4 +240,22 @@ TEST_F(AchievementsTest, RefreshCountsWithoutUnlocking) {
     EXPECT_EQ(book()->getProgress("play_7_consecutive_days"), 4);
     EXPECT_EQ(book()->getProgress("solve_5_levels_without_hints"), 2);
     EXPECT_TRUE(book()->getPendingIds().empty());
+}
+
+// On the desktop the Claim buttons open our configured pages; a page that opened counts as the
+// action done, reported back on the main thread like the phone's social SDK does.
+TEST_F(AchievementsTest, DesktopClaimOpensTheConfiguredPageAndReports) {
+    DesktopPlatform desktop;
+    setPlatformSide(&desktop);
+    GameConfig::getInstance().followPageUrl = "https://tavora.example/follow";
+    GameConfig::getInstance().likePageUrl = "javascript:alert(1)";
+    eng::OpenUrl::clearRecorded();
+    PCFollowOnTwitter();
+    PCFBLike();
+    EXPECT_EQ(eng::OpenUrl::recorded(), (Ids{"https://tavora.example/follow"}));
+    EXPECT_TRUE(book()->getPendingIds().empty());  // reported on the next turn of the main queue
+    eng::MainQueue::drain();
+    EXPECT_EQ(book()->getPendingIds(), (Ids{"follow_twitter"}));
+    setPlatformSide(nullptr);
+    GameConfig::getInstance().resetToDefaults();
 }
