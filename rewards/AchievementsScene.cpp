@@ -90,6 +90,8 @@ void AchievementsScene::updatePercent() {
 
 void AchievementsScene::loadAchievementsScreen(ACHIEVEMENTS_VISIBILITY visibility, bool force) {
     if (built_ && visibility == visibility_ && !force) return;
+    // A filter change starts at the top; a refresh of the same list keeps the player's place.
+    const bool keepPlace = built_ && force && visibility == visibility_;
     visibility_ = visibility;
     if (!scroll_) {
         scroll_ = eng::ScrollView::create();
@@ -111,8 +113,13 @@ void AchievementsScene::loadAchievementsScreen(ACHIEVEMENTS_VISIBILITY visibilit
     openIndex_ = -1;
     shownUnlocked_ = book_->getUnlockedAchievementIds().size();
     listed_ = visibility == SHOW_COMPLETED ? book_->getUnlockedAchievementIds() : book_->getAchievementIds();
+    const eng::Vec2 offset = scroll_->getScrollOffset();
     buildGrid();
     placeContent();
+    if (keepPlace) {
+        const eng::Vec2 most = scroll_->getMaxScrollOffset();
+        scroll_->jumpToOffset(eng::Vec2(0, std::min(offset.y, most.y)));
+    }
     for (int i = 0; i < 2; ++i)
         if (radio_[i]) radio_[i]->loadTexture(i == int(visibility) ? "notify-checked.png" : "notify-unchecked.png", eng::TextureResType::PLIST);
     built_ = true;

@@ -199,6 +199,8 @@ TEST_F(AchievementsSceneTest, AReportedUnlockShowsWhenItsPopupCloses) {
     tap(eng::Vec2(320, 1000));
     step(1.0f);
     EXPECT_EQ(text(find("percent")), "3%");
+    // Rebuilt where the player was, at the bottom of the list.
+    EXPECT_NEAR(s->getScrollView()->getScrollOffset().y, s->getScrollView()->getMaxScrollOffset().y, 1);
     EXPECT_EQ(s->getIcon("follow_twitter")->getChildByName("icon-image")->getOpacity(), 255);
     EXPECT_EQ(find("progress-follow_twitter"), nullptr);
     s->getScrollView()->jumpToBottom();
