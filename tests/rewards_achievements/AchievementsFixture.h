@@ -22,17 +22,17 @@ protected:
     }
     void TearDown() override {
         GameEvents::removeObserver(observer_);
-        Achievements::destroyInstance();
-        PuzzleHelper::destroyInstance();
-        MpbGame::destroyInstance();
+        // The scenes go first: their layers hold the singletons forgotten here.
+        relaunch();
         SceneTest::TearDown();
     }
 
     static Achievements* book() { return Achievements::getInstance(); }
     static MpbGame* game() { return MpbGame::getInstance(); }
     static eng::SettingsStore* store() { return eng::SettingsStore::getInstance(); }
-    // The next launch: every singleton reads the store again.
+    // The next launch: no scene on stage, and every singleton reads the store again.
     static void relaunch() {
+        eng::Director::getInstance()->reset();
         Achievements::destroyInstance();
         PuzzleHelper::destroyInstance();
         MpbGame::destroyInstance();
