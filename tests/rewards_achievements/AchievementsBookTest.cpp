@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameConfig.h"
+#include "daily/DailyQuizHelper.h"
 #include "engine/core/Clock.h"
 #include "engine/core/MainQueue.h"
 #include "engine/services/OpenUrl.h"
@@ -130,6 +131,23 @@ TEST_F(AchievementsTest, LevelCountUnlocksAtTenAndReportsOnce) {
     EXPECT_EQ(book()->getPendingIds(), (Ids{"solve_10_levels", "solve_20_levels", "solve_50_levels", "solve_100_levels"}));
     EXPECT_EQ(tracked("Solved 100 Levels"), 1);
     EXPECT_EQ(tracked("Solved 150 Levels"), 0);
+}
+
+// Daily crosswords count on their own and as levels: with the shipped 140 levels finished, ten
+// daily crosswords reach 150.
+TEST_F(AchievementsTest, DailyCrosswordsCountTowardsLevels) {
+    for (const std::string& c : PuzzleHelper::getInstance()->getCategories()) setInt("category_" + c + "_level", 10);
+    setInt("total_completed_daily_quizzes", 10);
+    ASSERT_EQ(DailyQuizHelper::getInstance()->getTotalDailyQuizzesCompleted(), 10);
+    book()->checkAchievementsAboutDailyQuizzes();
+    const Ids& p = book()->getPendingIds();
+    for (const char* id : {"solve_1_daily_crossword", "solve_7_daily_crosswords", "solve_150_levels"})
+        EXPECT_NE(std::find(p.begin(), p.end(), id), p.end()) << id;
+    for (const char* id : {"solve_14_daily_crosswords", "solve_200_levels"})
+        EXPECT_EQ(std::find(p.begin(), p.end(), id), p.end()) << id;
+    EXPECT_EQ(book()->getProgress("solve_200_levels"), 150);
+    EXPECT_EQ(book()->getProgress("solve_14_daily_crosswords"), 10);
+    EXPECT_EQ(tracked("Solved 150 Levels"), 1);
 }
 
 TEST_F(AchievementsTest, CategoryCountWaitsForTheHintTutorial) {
