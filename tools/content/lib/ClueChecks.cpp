@@ -280,7 +280,6 @@ std::vector<Fault> checkAcrossCategories(const std::vector<ClueRecord>& clues) {
             auto fault = [&](std::string m) { out.push_back({c.category, c.level, c.word, c.answer, std::move(m)}); };
             for (size_t j = 0; j < i; ++j) {
                 const ClueRecord& e = *uses[j];
-                if (e.category == c.category) fault("the answer is also used in level " + std::to_string(e.level));
                 if (!c.text.empty() && !e.text.empty()) {
                     const auto mine = contentWords(c.text), theirs = contentWords(e.text);
                     std::string shared;

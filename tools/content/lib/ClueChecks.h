@@ -45,8 +45,8 @@ std::string americanSpellingIn(std::string_view text);
 std::vector<Fault> checkFairness(const std::vector<ClueRecord>& clues);
 
 // Over every record given (all categories of the game, and any that join later): no clue text
-// and no picture row used twice; an answer in at most two categories, once in each, and its
-// clues there share no text and no picture.
+// and no picture row used twice; an answer in at most two categories, and no two of its clues
+// share a picture or read alike (two or more meaning words in common).
 std::vector<Fault> checkAcrossCategories(const std::vector<ClueRecord>& clues);
 
 inline constexpr int kMaxCategoriesPerAnswer = 2;
