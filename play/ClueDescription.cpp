@@ -37,11 +37,13 @@ bool ClueDescription::build(eng::Node* host, const ClueView* clue, const eng::Si
     panel_->setName("clue-description");
     panel_->setPreferredSize(eng::Size(kPanelWidth, kPanelHeight));
     panel_->setScale(scale);
+    // Dark on the white frames, so the words stand apart from the clue beneath.
+    panel_->setColor(eng::Color3B(20, 48, 70));
     panel_->setPosition(visible.width / 2, visible.height / 2);
     label_->setName("clue-description-text");
     label_->setMaxLineWidth(kTextWidth);
     label_->setAlignment(eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
-    label_->setColor(eng::Color3B(0, 0, 0));
+    label_->setColor(eng::Color3B(255, 255, 255));
     label_->setPosition(kPanelWidth / 2, kPanelHeight / 2);
     panel_->addChild(label_.get());
     panel_->setVisible(false);

@@ -136,8 +136,8 @@ TEST_F(ClueDescriptionTest, TabTogglesTheWordsOfPictureCluesOnly) {
     EXPECT_FALSE(shown());
 }
 
-// Pixels, not node state: the words are dark on the light panel, the panel covers the middle
-// of the picture, and no line runs out of the panel.
+// Pixels, not node state: the words are light on the dark panel that covers the middle of the
+// white frame, and no line runs out of the panel.
 TEST_F(ClueDescriptionTest, TheWordsAreVisibleInsideTheirPanel) {
     startWithDescriptions();
     open(1);
@@ -169,12 +169,12 @@ TEST_F(ClueDescriptionTest, TheWordsAreVisibleInsideTheirPanel) {
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const auto c = pixel(x, y);
-            if (c[0] < 80 && c[1] < 80 && c[2] < 80) ++dark;
+            if (c[0] < 60 && c[1] < 80 && c[2] < 100) ++dark;
             if (c[0] > 200 && c[1] > 200 && c[2] > 200) ++light;
         }
     const int area = (x1 - x0) * (y1 - y0);
-    EXPECT_GT(dark, area / 100) << "the text shows";
-    EXPECT_GT(light, area / 2) << "on a light panel, not the picture's pink";
+    EXPECT_GT(light, area / 100) << "the text shows";
+    EXPECT_GT(dark, area / 2) << "on the dark panel, not the white frame or the picture's pink";
     SDL_FreeSurface(s);
 
     // The laid-out text fits the panel.
