@@ -10,6 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
+#include "menus/CreditsScene.h"
 #include "menus/LobbyScene.h"
 #include "platform/PlatformBridge.h"
 #include "privacy/PrivacyScene.h"
@@ -36,6 +37,7 @@ void AppDelegate::installSceneHooks() {
     h.pushPrivacyScene = [](bool fromMenu) {
         eng::Director::getInstance()->pushScene(PrivacyScene::createScene(fromMenu));
     };
+    CreditsScene::installMenuHook();
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
+#include "menus/Credits.h"
 #include "menus/MenuAutomation.h"
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
     }
     if (o.help) {
         std::fputs(usageText("tavora").c_str(), stdout);
+        std::fputs(("\n" + creditsText()).c_str(), stdout);
         return 0;
     }
     if (o.version) {
