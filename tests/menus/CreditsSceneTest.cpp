@@ -4,7 +4,10 @@
 #include <SDL_image.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "MenuFixture.h"
 #include "engine/render/OffscreenRenderer.h"
@@ -124,4 +127,37 @@ TEST_F(CreditsTest, EveryEntryIsDrawnInsideTheScreen) {
         SDL_FreeSurface(s);
         eng::Director::getInstance()->setRenderer(renderer.get());
     }
+}
+
+// The same credits reach a player at a terminal and a reader of the README, and the licence
+// texts they point at are in the resources, whole.
+TEST(CreditsElsewhere, HelpReadmeAndShippedLicenceTexts) {
+    FILE* p = ::popen((std::string(TAVORA_PROGRAM) + " --help").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string help;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) help.append(buf, n);
+    EXPECT_EQ(::pclose(p), 0);
+    std::ifstream readmeFile(std::string(TAVORA_SOURCE_DIR) + "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(readmeFile)), std::istreambuf_iterator<char>());
+    for (const Credit& c : gameCredits()) {
+        EXPECT_NE(help.find(c.work + ": " + c.used), std::string::npos) << c.work;
+        EXPECT_NE(help.find(c.licence), std::string::npos) << c.work;
+        EXPECT_NE(readme.find("| " + c.work + " | " + c.used), std::string::npos) << c.work;
+        EXPECT_NE(readme.find(c.licence), std::string::npos) << c.work;
+    }
+
+    auto read = [](const std::string& rel) {
+        std::ifstream in(std::string(TAVORA_RESOURCE_DIR) + "/common/" + rel);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string roboto = read("licenses/fonts-roboto.txt");
+    EXPECT_NE(roboto.find("TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION"), std::string::npos);
+    EXPECT_NE(roboto.find("END OF TERMS AND CONDITIONS"), std::string::npos) << "the whole Apache 2.0 text";
+    EXPECT_EQ(roboto.find("/usr/share"), std::string::npos) << "no pointer to a file on the build machine";
+    const std::string pictures = read("LICENSES-pictures.txt");
+    EXPECT_NE(pictures.find("Twemoji"), std::string::npos);
+    EXPECT_NE(pictures.find("CC-BY 4.0"), std::string::npos);
+    EXPECT_NE(pictures.find("flag-icons"), std::string::npos);
+    EXPECT_NE(read("LICENSES.txt").find("licenses/fonts-roboto.txt"), std::string::npos);
 }
