@@ -114,7 +114,7 @@ bool ClueDescription::touchBegan(eng::Touch* t) {
     holdStart_ = t->getLocation();
     host_->scheduleOnce([this](float) {
         holding_ = false;
-        show();
+        if (host_->isVisible()) show();
     }, kHoldSeconds, kHoldKey);
     return true;
 }
