@@ -16,6 +16,7 @@
 #include "menus/LobbyScene.h"
 #include "platform/PlatformBridge.h"
 #include "privacy/PrivacyScene.h"
+#include "rewards/AchievementsScene.h"
 
 ScreenClass AppDelegate::applyScreenClass(const eng::Size& frame, int osCode) {
     ScreenClass c = classifyScreen(frame.width, frame.height, osCode);
@@ -42,6 +43,7 @@ void AppDelegate::installSceneHooks() {
     h.pushPrivacyScene = [](bool fromMenu) {
         eng::Director::getInstance()->pushScene(PrivacyScene::createScene(fromMenu));
     };
+    h.replaceWithAchievements = [] { eng::Director::getInstance()->replaceScene(AchievementsScene::createScene()); };
     CreditsScene::installMenuHook();
 }
 

@@ -13,6 +13,7 @@
 #include "daily/DailyAutomation.h"
 #include "menus/Credits.h"
 #include "menus/MenuAutomation.h"
+#include "rewards/AchievementAutomation.h"
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
@@ -84,6 +85,7 @@ int runHeadless(const Options& o) {
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
         installMenuCommands(driver);
+        installAchievementCommands(driver);
         installDailyCommands(driver);
         app.applicationDidFinishLaunching();
     }
