@@ -13,6 +13,7 @@
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
+#include "rewards/RewardsAutomation.h"
 #include "app/AppDelegate.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
@@ -79,6 +80,7 @@ int runHeadless(const Options& o) {
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
         installMenuCommands(driver);
+        installRewardCommands(driver);
         app.applicationDidFinishLaunching();
     }
     // The first frame puts the scene on stage, so the first command already sees it.
