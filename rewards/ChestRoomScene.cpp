@@ -235,6 +235,12 @@ eng::Node* ChestRoomScene::addChoiceButton(const char* name, const char* text, f
     return b.get();
 }
 
+void ChestRoomScene::removeButton(eng::Node* b) {
+    // The base keeps its touch targets by address: a later button may reuse this one's.
+    touchTargets_.erase(std::remove(touchTargets_.begin(), touchTargets_.end(), b), touchTargets_.end());
+    b->removeFromParent();
+}
+
 void ChestRoomScene::showButtons(float) {
     if (opened_.size() >= 9) {
         showPrevSceneWithXAnim();
@@ -258,7 +264,7 @@ void ChestRoomScene::onVideoReward() {
     scheduleOnce(
         [this](float) {
             for (const char* n : {"watch_ad", "close"})
-                if (eng::Node* b = content_->getChildByName(n)) b->removeFromParent();
+                if (eng::Node* b = content_->getChildByName(n)) removeButton(b);
         },
         0, "chest-choice-gone");
     if (label_) {

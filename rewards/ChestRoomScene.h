@@ -39,6 +39,7 @@ protected:
     ChestRoomScene() = default;
     bool initWith(bool fromDailyQuiz);
     void onVideoReward();
+    void removeButton(eng::Node* b);
     eng::Node* addChoiceButton(const char* name, const char* text, float fontSize, eng::Color3B tint, float y);
 
     bool fromDailyQuiz_ = false;

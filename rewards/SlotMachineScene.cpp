@@ -2,6 +2,8 @@
 // spin, the buttons, one roll again after a video, and leaving once.
 #include "rewards/SlotMachineScene.h"
 
+#include <algorithm>
+
 #include "app/FirebaseManager.h"
 #include "app/GameEvents.h"
 #include "app/MpbGame.h"
@@ -279,8 +281,13 @@ void SlotMachineScene::onVideoReward() {
 void SlotMachineScene::rollAgain() {
     if (leaving_) return;
     rollAgainOffered_ = false;
-    for (const char* n : {"watch_ad", "continue", "roll_again"})
-        if (eng::Node* c = getChildByName(n)) c->removeFromParent();
+    for (const char* n : {"watch_ad", "continue", "roll_again"}) {
+        eng::Node* c = getChildByName(n);
+        if (!c) continue;
+        // The base keeps its touch targets by address: a later button may reuse this one's.
+        touchTargets_.erase(std::remove(touchTargets_.begin(), touchTargets_.end(), c), touchTargets_.end());
+        c->removeFromParent();
+    }
     slotLayer_->removeAllChildren();
     table_ = RewardRules::rollAgainTable(table_, selectedIndex_);
     loadSlotMachine();

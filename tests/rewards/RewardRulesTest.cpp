@@ -58,7 +58,7 @@ TEST(ChestDraw, ScriptedCases) {
         {2, false, {10}, {10, false}},
         {3, false, {1}, {50, true}},     // one in six: the draw 1 pays the best
         {3, false, {0, 8}, {8, false}},  // any other draw: small
-        {5, true, {1, 6}, {6, false}},   // once given, never again
+        {5, true, {6}, {6, false}},      // once given, never again (no one-in-six draw)
         {8, false, {0}, {50, true}},     // the ninth chest pays the best when still due
         {8, true, {9}, {9, false}},
     };
