@@ -150,7 +150,7 @@ def shots_for(exe, out, size, ck):
             g.step(0.5)
             r = g.cmd("rewards")
             png = shot("today-reward-day-%d" % day)
-            ck.true("%s day %d roll button green" % (size, day), greenish(g.pixel(png, (r["roll"][0] - 140, r["roll"][1]))))
+            ck.true("%s day %d roll button green" % (size, day), greenish(g.pixel(png, (r["roll"][0] - 100, r["roll"][1]))))
             g.cmd("key back")
             g.step(0.5)
 
