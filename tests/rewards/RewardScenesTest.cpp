@@ -12,7 +12,11 @@
 #include "engine/core/MainQueue.h"
 #include "engine/core/Random.h"
 #include "engine/services/OpenUrl.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/HouseAdCard.h"
 #include "platform/PlatformBridge.h"
+#include "app/GameConfig.h"
+#include "engine/services/MessageBox.h"
 #include "rewards/BonusCoins.h"
 #include "rewards/ChestRoomScene.h"
 #include "rewards/EnjoyCoins.h"
@@ -377,6 +381,52 @@ TEST_F(Rewards, RateTheAppAsksThePlatform) {
     step(0.5f);
     EXPECT_EQ(calls("onRateApp"), 1);
     EXPECT_FALSE(dlg->isVisible());
+}
+
+// The desktop side: a video is a house card over the running scene that pays only at its end.
+TEST_F(Rewards, DesktopVideoCardPaysOnlyWhenItsCountdownCompletes) {
+    DesktopPlatform side;
+    setPlatformSide(&side);
+    GameConfig::getInstance().houseAdSeconds = 2.0;
+    int rewards = 0;
+    const int id = GameEvents::addObserver([&](const std::string& name, const void*) {
+        rewards += name == WATCH_VIDEO_REWARD_NOTIFICATION;
+    });
+    PCWatchVideoAd(WATCH_VIDEO_FOR_CHEST_ROOM);
+    ASSERT_NE(HouseAdCard::current(), nullptr);
+    EXPECT_TRUE(HouseAdCard::current()->isRewarded());
+    step(1.0f);
+    EXPECT_EQ(rewards, 0);
+    HouseAdCard::current()->closeEarly();  // the close button
+    step(3.0f);
+    EXPECT_EQ(rewards, 0) << "closing early forfeits the reward";
+    EXPECT_EQ(HouseAdCard::current(), nullptr);
+
+    PCWatchVideoAd(WATCH_VIDEO_FOR_CHEST_ROOM);
+    step(1.5f);
+    EXPECT_EQ(rewards, 0);
+    step(0.6f);
+    eng::MainQueue::drain();
+    EXPECT_EQ(rewards, 1) << "paid once the countdown completed";
+    EXPECT_EQ(HouseAdCard::current(), nullptr);
+    step(3.0f);
+    EXPECT_EQ(rewards, 1);
+    GameEvents::removeObserver(id);
+    setPlatformSide(nullptr);
+}
+
+TEST_F(Rewards, DesktopRatingTellsThePlayerWhenNothingOpens) {
+    DesktopPlatform side;
+    setPlatformSide(&side);
+    eng::MessageBox::clearRecorded();
+    GameConfig::getInstance().rateUrl = "https://tavora.example/rate";
+    PCRateApp();
+    EXPECT_TRUE(eng::MessageBox::recorded().empty());
+    GameConfig::getInstance().rateUrl = "javascript:alert(1)";  // refused by the link service
+    PCRateApp();
+    ASSERT_EQ(eng::MessageBox::recorded().size(), 1u);
+    EXPECT_EQ(eng::MessageBox::recorded()[0].title, "Rate the App");
+    setPlatformSide(nullptr);
 }
 
 }  // namespace
