@@ -16,18 +16,6 @@
 #include "rewards/RewardRules.h"
 #include "sync/SyncHelper.h"
 
-namespace {
-eng::Animate* frames(const char* fmt, int from, int to, float delay) {
-    std::vector<eng::Ptr<eng::Ref>> list;
-    eng::SpriteFrameCache* c = eng::SpriteFrameCache::getInstance();
-    for (int i = from; i <= to; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, fmt, i);
-        if (eng::SpriteFrame* f = c->getSpriteFrameByName(name)) list.emplace_back(f);
-    }
-    return eng::Animate::create(eng::Animation::create(list, delay).get());
-}
-}  // namespace
 
 eng::Ptr<BonusCoins> BonusCoins::create(eng::Node* parent) {
     if (!parent) return nullptr;
@@ -67,7 +55,7 @@ void BonusCoins::show() {
     if (auto title = eng::Sprite::createWithSpriteFrameName("bonus_coins_text_00.png")) {
         title->setName("bonus_coins_text");
         title->setPosition(centre);
-        title->runAction(eng::Sequence::create({frames("bonus_coins_text_%02d.png", 1, 37, 0.05f), eng::FadeOut::create(0.2f)}));
+        title->runAction(eng::Sequence::create({frameAnimation("bonus_coins_text_%02d.png", 1, 37, 0.05f), eng::FadeOut::create(0.2f)}));
         addChild(title, 2);
     }
     // The coins start on a ring round the middle, from a random angle, and leave after the burst.

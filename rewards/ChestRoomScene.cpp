@@ -26,15 +26,6 @@
 namespace {
 constexpr const char* kClick = "sounds/Guess_ButtonClick.mp3";
 
-eng::Animate* closeFrames() {
-    std::vector<eng::Ptr<eng::Ref>> list;
-    eng::SpriteFrameCache* c = eng::SpriteFrameCache::getInstance();
-    for (int i = 2; i <= 9; ++i) {
-        const std::string name = i <= 8 ? "x-button-" + std::to_string(i) + ".png" : "x-button-0.png";
-        if (eng::SpriteFrame* f = c->getSpriteFrameByName(name)) list.emplace_back(f);
-    }
-    return eng::Animate::create(eng::Animation::create(list, 1.0f / 30).get());
-}
 
 eng::Ptr<eng::Sprite> frameSprite(const char* name) {
     eng::Ptr<eng::Sprite> s = eng::Sprite::createWithSpriteFrameName(name);
@@ -283,7 +274,7 @@ void ChestRoomScene::showPrevSceneWithXAnim() {
     // Leaving happens once: a second close or back key must not pop the scene below.
     if (leaving_) return;
     leaving_ = true;
-    if (closeButton) closeButton->runAction(closeFrames());
+    if (closeButton) closeButton->runAction(closeButtonAnimation());
     scheduleOnce([this](float dt) { showPrevScene(dt); }, 8.0f / 30, "chest-leave");
 }
 

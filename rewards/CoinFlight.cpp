@@ -2,12 +2,36 @@
 #include "rewards/CoinFlight.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/MpbGame.h"
 #include "app/MpbLabel.h"
 #include "app/TvrLayer.h"
 #include "engine/core/Actions.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+
+eng::Animate* frameAnimation(const char* format, int from, int to, float delay) {
+    std::vector<eng::Ptr<eng::Ref>> list;
+    eng::SpriteFrameCache* c = eng::SpriteFrameCache::getInstance();
+    for (int i = from; i <= to; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, format, i);
+        if (eng::SpriteFrame* f = c->getSpriteFrameByName(name)) list.emplace_back(f);
+    }
+    return eng::Animate::create(eng::Animation::create(list, delay).get());
+}
+
+eng::Animate* closeButtonAnimation() {
+    std::vector<eng::Ptr<eng::Ref>> list;
+    eng::SpriteFrameCache* c = eng::SpriteFrameCache::getInstance();
+    for (int i = 2; i <= 9; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "x-button-%d.png", i <= 8 ? i : 0);
+        if (eng::SpriteFrame* f = c->getSpriteFrameByName(name)) list.emplace_back(f);
+    }
+    return eng::Animate::create(eng::Animation::create(list, 1.0f / 30).get());
+}
 
 CoinFlightTarget coinBarOf(eng::Node* node) {
     for (eng::Node* n = node; n; n = n->getParent()) {

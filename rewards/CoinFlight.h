@@ -14,6 +14,15 @@ struct CoinFlightTarget {
     MpbLabel* coinLabel = nullptr;  // the coin bar's "coin-text"
 };
 
+namespace eng {
+class Animate;
+}
+
+// The frames named by a printf format for from..to, delay seconds each (missing ones skipped).
+eng::Animate* frameAnimation(const char* format, int from, int to, float delay);
+// The close button's turn when a reward scene leaves: x-button-2 .. 8, then x-button-0.
+eng::Animate* closeButtonAnimation();
+
 // The coin bar of the scene base under node (null fields when there is none).
 CoinFlightTarget coinBarOf(eng::Node* node);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "engine/core/Random.h"
@@ -133,7 +134,11 @@ bool todaysRewardAvailable(int wonToday, bool tutorialHintShown, int questionsCo
 }
 
 namespace {
-std::string dayCoinFrame(int positionInBlock) { return "day_" + std::to_string(positionInBlock) + "_coin.png"; }
+std::string dayCoinFrame(int positionInBlock) {
+    char name[32];
+    std::snprintf(name, sizeof name, "day_%d_coin.png", positionInBlock);
+    return name;
+}
 }  // namespace
 
 DailyLayout dailyLayout(int day) {

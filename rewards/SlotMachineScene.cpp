@@ -26,15 +26,6 @@
 namespace {
 constexpr const char* kClick = "sounds/Guess_ButtonClick.mp3";
 
-eng::Animate* closeButtonFrames() {
-    std::vector<eng::Ptr<eng::Ref>> list;
-    eng::SpriteFrameCache* c = eng::SpriteFrameCache::getInstance();
-    for (int i = 2; i <= 9; ++i) {
-        const std::string name = i <= 8 ? "x-button-" + std::to_string(i) + ".png" : "x-button-0.png";
-        if (eng::SpriteFrame* f = c->getSpriteFrameByName(name)) list.emplace_back(f);
-    }
-    return eng::Animate::create(eng::Animation::create(list, 1.0f / 30).get());
-}
 }  // namespace
 
 eng::Ptr<eng::Scene> SlotMachineScene::createScene(const std::vector<SMReward>& table, bool rollAgainOffered, int day) {
@@ -303,7 +294,7 @@ void SlotMachineScene::showPrevSceneWithXAnim() {
     // Leaving happens once: every later close, back key or button is ignored.
     if (leaving_) return;
     leaving_ = true;
-    if (closeButton) closeButton->runAction(closeButtonFrames());
+    if (closeButton) closeButton->runAction(closeButtonAnimation());
     scheduleOnce([this](float dt) { showPrevScene(dt); }, 8.0f / 30, "slot-leave");
 }
 
