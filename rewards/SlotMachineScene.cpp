@@ -25,7 +25,6 @@
 
 namespace {
 constexpr const char* kClick = "sounds/Guess_ButtonClick.mp3";
-
 }  // namespace
 
 eng::Ptr<eng::Scene> SlotMachineScene::createScene(const std::vector<SMReward>& table, bool rollAgainOffered, int day) {
