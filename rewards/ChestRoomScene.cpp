@@ -25,6 +25,7 @@
 
 namespace {
 constexpr const char* kClick = "sounds/Guess_ButtonClick.mp3";
+
 eng::Ptr<eng::Sprite> frameSprite(const char* name) {
     eng::Ptr<eng::Sprite> s = eng::Sprite::createWithSpriteFrameName(name);
     return s ? s : eng::Sprite::create();
