@@ -157,13 +157,14 @@ def chest_room_double_close(g, ck):
     g.cmd("key back")  # the program still answers: nothing ended it
 
 
-def daily_chest_room_leaves_to_the_lobby(g, ck):
-    """The daily quiz's chest room (no calendar in this build) pops off and opens the lobby."""
+def daily_chest_room_leaves_to_the_calendar(g, ck):
+    """The daily quiz's chest room pops off and replaces what was under it by the calendar."""
     g.boot()
     g.push("chest daily")
     r = g.rewards()
+    g.tap_at(r["close"], wait=0.02)
     g.tap_at(r["close"], wait=1.0)
-    ck.eq("lobby in place of the calendar", g.scene(), 1)
+    ck.eq("the calendar", g.scene(), 5)
     ck.eq("no scene left behind", g.rewards()["scenes"], 1)
 
 
@@ -234,7 +235,7 @@ def rate_and_coin_dialogs(g, ck):
 
 SCENARIOS = {f.__name__: f for f in [
     level_unlock_slot_continue, slot_double_watch_rolls_once, chest_letter_chest_room, chest_room_double_close,
-    daily_chest_room_leaves_to_the_lobby, today_reward_by_touch, rate_and_coin_dialogs]}
+    daily_chest_room_leaves_to_the_calendar, today_reward_by_touch, rate_and_coin_dialogs]}
 
 
 def main():
