@@ -75,6 +75,10 @@ void BonusCoins::show() {
                     runAction(eng::Sequence::create({eng::DelayTime::create(0.3f), eng::RemoveSelf::create()}));
                 }
             });
+            // The coin just launched turns as it flies.
+            if (!getChildren().empty() && getChildren().back()->getName() == "flying-coin")
+                getChildren().back()->runAction(
+                    eng::RepeatForever::create(frameAnimation("bonus_coin_%02d.png", 0, 11, 1.0f / 30)));
         }
     })}));
 }

@@ -9,6 +9,9 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Touch.h"
+#include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/DrawNode.h"
+#include "engine/nodes/LayerRadialGradient.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "rewards/CoinFlight.h"
 #include "rewards/RewardRules.h"
@@ -31,14 +34,27 @@ bool EnjoyCoins::initContent() {
         title->setAutoScale(pw - 80);
         panel_->addChild(title, 2);
     }
-    // The glow behind the coins, fitted to a round window of the panel's width less 120.
+    // Behind the coins, a round window of the panel's width less 120: the turning glow and a
+    // white radial gradient, clipped to the circle.
+    const float diameter = pw - 120;
+    auto circle = eng::DrawNode::create();
+    circle->drawSolidCircle(eng::Vec2(0, 0), diameter / 2, 0, 64, eng::Color4F{1, 1, 1, 1});
+    auto window = eng::ClippingNode::create(circle.get());
+    window->setName("enjoy-window");
+    window->setPosition(eng::Vec2(pw * 0.5f, ph * 0.53f));
+    panel_->addChild(window, 1);
     if (auto glow = eng::Sprite::createWithSpriteFrameName("glow.png")) {
         glow->setName("enjoy-glow");
         glow->setColor(eng::Color3B{255, 245, 199});
-        glow->setPosition(eng::Vec2(pw * 0.5f, ph * 0.53f));
-        glow->setScale((pw - 120) / glow->getContentSize().width);
+        glow->setScale(diameter * 1.2f / glow->getContentSize().width);
         glow->runAction(eng::RepeatForever::create(eng::RotateBy::create(6, 180)));
-        panel_->addChild(glow, 1);
+        window->addChild(glow, 1);
+    }
+    if (auto shine = eng::LayerRadialGradient::create(eng::Color4B{255, 255, 255, 200}, eng::Color4B{255, 255, 255, 0},
+                                                      diameter / 2, eng::Vec2(diameter / 2, diameter / 2), 0)) {
+        shine->setContentSize(eng::Size(diameter, diameter));
+        shine->setPosition(eng::Vec2(-diameter / 2, -diameter / 2));
+        window->addChild(shine, 2);
     }
     if (auto heap = eng::Sprite::createWithSpriteFrameName("coins_rotation.png")) {
         heap->setName("coins_rotation");
@@ -85,11 +101,9 @@ bool EnjoyCoins::initContent() {
 
 void EnjoyCoins::show(bool animated) {
     claiming_ = false;
-    CoinFlightTarget bar = coinBarOf(getParent());
     eng::Node* scene = getParent();
     if (eng::Node* btn = scene ? scene->getChildByName("btn-coin") : nullptr)
         coinBarStrip_->setPosition(eng::Vec2(0, btn->getPositionY()));
-    (void)bar;
     ModalDialog::show(animated);
     if (animated) {
         dim_->stopAllActions();
