@@ -56,6 +56,32 @@ def read_png(path):
     return w, h, rows
 
 
+def write_png(path, width, height, rows):
+    def chunk(t, b):
+        c = t + b
+        return struct.pack(">I", len(b)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rows)
+    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    out += chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
+    open(path, "wb").write(out)
+
+
+def contact_sheet(files, path, per_row=6, shrink=3):
+    """The shots side by side, every shrink-th pixel, per_row to a row."""
+    pics = [read_png(f) for f in files]
+    cw, ch = max(p[0] for p in pics) // shrink, max(p[1] for p in pics) // shrink
+    nrows = (len(pics) + per_row - 1) // per_row
+    rows = [[(20, 20, 20)] * (cw * per_row) for _ in range(ch * nrows)]
+    for i, (w, h, px) in enumerate(pics):
+        ox, oy = (i % per_row) * cw, (i // per_row) * ch
+        for y in range(h // shrink):
+            src = px[y * shrink]
+            dst = rows[oy + y]
+            for x in range(w // shrink):
+                dst[ox + x] = src[x * shrink]
+    write_png(path, cw * per_row, ch * nrows, rows)
+
+
 class Screens(Program):
     def __init__(self, exe, data, size):
         shutil.rmtree(data, ignore_errors=True)
@@ -186,7 +212,8 @@ def main():
     ck = Check(verbose=True)
     for size in o.size or ["768x1024", "640x1136"]:
         try:
-            shots_for(o.tavora, o.out, size, ck)
+            files = shots_for(o.tavora, o.out, size, ck)
+            contact_sheet(files, os.path.join(o.out, "rewards-%s.png" % size))
         except Exception as e:
             ck.failures.append("%s: %s" % (size, e))
     for f in ck.failures:
