@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <set>
 
@@ -262,4 +263,37 @@ TEST(DailyReward, Layouts) {
     EXPECT_TRUE(late.tiles.empty());
     EXPECT_FLOAT_EQ(late.textY, 0.38f);
     EXPECT_FLOAT_EQ(late.buttonY, 0.22f);
+}
+
+// Run by hand (--gtest_also_run_disabled_tests): the odds of the draws over many seeded visits.
+TEST(RewardOdds, DISABLED_PrintsTheDrawFrequencies) {
+    constexpr int kVisits = 200000;
+    eng::Random::seed(1);
+    const Uniform u = sharedStream();
+    int bestAt[9] = {}, slot[4] = {}, again[4] = {};
+    long long chestCoins = 0;
+    for (int v = 0; v < kVisits; ++v) {
+        const int best = bestReward(u);
+        bool given = false;
+        for (int n = 0; n < 9; ++n) {
+            ChestDraw d = chestReward(n, given, best, u);
+            chestCoins += d.coins;
+            if (d.best) {
+                given = true;
+                ++bestAt[n];
+            }
+        }
+        const std::vector<SMReward> t = levelRewardTable();
+        const int i = slotIndexFor(t, u(1, 100));
+        ++slot[i];
+        ++again[slotIndexFor(rollAgainTable(t, i), u(1, 100))];
+    }
+    std::printf("best reward at chest 1..9 (per cent):");
+    for (int n = 0; n < 9; ++n) std::printf(" %.2f", 100.0 * bestAt[n] / kVisits);
+    std::printf("\nmean coins of nine chests: %.2f\n", double(chestCoins) / kVisits);
+    std::printf("level table 20/30/40/50 won (per cent):");
+    for (int i = 0; i < 4; ++i) std::printf(" %.2f", 100.0 * slot[i] / kVisits);
+    std::printf("\nroll again won (per cent):");
+    for (int i = 0; i < 4; ++i) std::printf(" %.2f", 100.0 * again[i] / kVisits);
+    std::printf("\n");
 }
