@@ -12,9 +12,11 @@
 #include "engine/services/FileUtils.h"
 #include "daily/DailyQuizHelper.h"
 #include "daily/DailyQuizScene.h"
+#include "menus/CreditsScene.h"
 #include "menus/LobbyScene.h"
 #include "platform/PlatformBridge.h"
 #include "privacy/PrivacyScene.h"
+#include "rewards/AchievementsScene.h"
 
 ScreenClass AppDelegate::applyScreenClass(const eng::Size& frame, int osCode) {
     ScreenClass c = classifyScreen(frame.width, frame.height, osCode);
@@ -41,6 +43,8 @@ void AppDelegate::installSceneHooks() {
     h.pushPrivacyScene = [](bool fromMenu) {
         eng::Director::getInstance()->pushScene(PrivacyScene::createScene(fromMenu));
     };
+    h.replaceWithAchievements = [] { eng::Director::getInstance()->replaceScene(AchievementsScene::createScene()); };
+    CreditsScene::installMenuHook();
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -11,7 +11,9 @@
 #include "app/AppAutomation.h"
 #include "app/GameConfig.h"
 #include "daily/DailyAutomation.h"
+#include "menus/Credits.h"
 #include "menus/MenuAutomation.h"
+#include "rewards/AchievementAutomation.h"
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
@@ -85,6 +87,7 @@ int runHeadless(const Options& o) {
         installCompletionCommands(driver);
         installMenuCommands(driver);
         installRewardCommands(driver);
+        installAchievementCommands(driver);
         installDailyCommands(driver);
         app.applicationDidFinishLaunching();
     }
@@ -158,6 +161,7 @@ int main(int argc, char** argv) {
     }
     if (o.help) {
         std::fputs(usageText("tavora").c_str(), stdout);
+        std::fputs(("\n" + creditsText()).c_str(), stdout);
         return 0;
     }
     if (o.version) {
