@@ -84,7 +84,7 @@ HttpServer::HttpServer(ServerContext& ctx, const std::string& certFile, const st
     server_->set_read_timeout(10, 0);
     server_->set_write_timeout(10, 0);
     server_->set_keep_alive_max_count(1000);
-    server_->set_keep_alive_timeout(30);
+    server_->set_keep_alive_timeout(ctx.cfg.keepAliveSeconds);
     server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
 
     auto handle = [this, tls](const httplib::Request& in, httplib::Response& res) {

@@ -57,6 +57,8 @@ struct ServerConfig {
     int initPerAddress = 60;
     int initPerAccount = 30;
     size_t maxBody = 256 * 1024;
+    // How long an idle kept-alive connection stays open (also how long stop() may wait).
+    int keepAliveSeconds = 5;
 };
 
 struct ServerContext {
