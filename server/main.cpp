@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     srv::ServerContext ctx{*db, {}, srv::systemNowMs};
     ctx.cfg.contentDir = o.contentDir;
     ctx.cfg.testFaults = o.testFaults;
+    ctx.cfg.secureCookies = !o.plainHttp;
     ctx.cfg.version = TAVORA_VERSION;
     const std::string shownHost = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
     if (!o.uploadSecretFile.empty()) {

@@ -62,9 +62,9 @@ std::map<std::string, std::string> parseCookies(const std::string& header) {
     return out;
 }
 
-std::string cookieLine(const std::string& name, const std::string& value, int64_t maxAgeSeconds) {
-    return name + "=" + value + "; Path=/; Max-Age=" + std::to_string(maxAgeSeconds) +
-           "; HttpOnly; Secure; SameSite=Lax";
+std::string cookieLine(const std::string& name, const std::string& value, int64_t maxAgeSeconds, bool secure) {
+    return name + "=" + value + "; Path=/; Max-Age=" + std::to_string(maxAgeSeconds) + "; HttpOnly;" +
+           (secure ? " Secure;" : "") + " SameSite=Lax";
 }
 
 }  // namespace srv

@@ -12,7 +12,9 @@ std::string htmlEscape(const std::string& text);
 // view and in a browser. body is already HTML.
 Reply htmlPage(int status, const std::string& title, const std::string& body);
 std::map<std::string, std::string> parseCookies(const std::string& header);
-// Set-Cookie value: HttpOnly, SameSite=Lax, Secure, Path=/.
-std::string cookieLine(const std::string& name, const std::string& value, int64_t maxAgeSeconds);
+// Set-Cookie value: HttpOnly, SameSite=Lax, Path=/, and Secure unless the server runs
+// without TLS (loopback tests only).
+std::string cookieLine(const std::string& name, const std::string& value, int64_t maxAgeSeconds,
+                       bool secure = true);
 
 }  // namespace srv

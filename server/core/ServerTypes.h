@@ -41,6 +41,8 @@ struct ServerConfig {
     // Shared with the game for the e-mail upload; empty turns that endpoint off.
     std::string uploadSecret;
     bool testFaults = false;
+    // Cookies carry Secure (off only for a plain-http loopback server).
+    bool secureCookies = true;
     std::string version = "0.0.0";
     std::string minimumVersion = "0.0.0";
     std::string storeUrl = "market://details?id=com.tavora.crossword";

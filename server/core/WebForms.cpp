@@ -28,6 +28,7 @@ struct WebCtx {
     std::string uid;       // empty when not signed in
     std::string csrf;      // the cookie's value, or a fresh one
     bool newCsrf = false;  // set the cookie on this reply
+    bool secure = true;    // cookies carry Secure
     std::string get(const char* k) const {
         auto it = form.find(k);
         return it == form.end() ? "" : it->second;
@@ -36,6 +37,7 @@ struct WebCtx {
 
 WebCtx webCtx(ServerContext& ctx, const Request& req) {
     WebCtx w;
+    w.secure = ctx.cfg.secureCookies;
     w.cookies = parseCookies(req.header("cookie"));
     if (req.method == "POST") {
         auto f = parseForm(req.body);
@@ -65,7 +67,7 @@ std::string csrfField(const WebCtx& w) {
 }
 
 Reply finish(const WebCtx& w, Reply r) {
-    if (w.newCsrf) r.headers.emplace_back("Set-Cookie", cookieLine(kCsrfCookie, w.csrf, 86400));
+    if (w.newCsrf) r.headers.emplace_back("Set-Cookie", cookieLine(kCsrfCookie, w.csrf, 86400, w.secure));
     return r;
 }
 
@@ -134,7 +136,7 @@ Reply afterSignIn(ServerContext& ctx, WebCtx& w, const std::string& uid, const s
     const std::string c = normaliseUserCode(code);
     if (!c.empty()) r = finish(w, htmlPage(200, "Link a device", linkForm(w, c)));
     else r = signedInPage(ctx, w, "You are signed in.");
-    r.headers.emplace_back("Set-Cookie", cookieLine(kSessionCookie, token, ctx.cfg.webSessionMs / 1000));
+    r.headers.emplace_back("Set-Cookie", cookieLine(kSessionCookie, token, ctx.cfg.webSessionMs / 1000, w.secure));
     return r;
 }
 
@@ -195,7 +197,7 @@ Reply handleAccountSignOut(ServerContext& ctx, const Request& req) {
         if (s != w.cookies.end()) ctx.db.deleteToken("web", sha256Hex(s->second));
         w.uid.clear();
         Reply r = finish(w, htmlPage(200, "Signed out", "<p class=\"msg\">You are signed out.</p>" + signInForms(w, "", "")));
-        r.headers.emplace_back("Set-Cookie", cookieLine(kSessionCookie, "", 0));
+        r.headers.emplace_back("Set-Cookie", cookieLine(kSessionCookie, "", 0, w.secure));
         return r;
     });
 }
@@ -271,7 +273,7 @@ Reply handleAccountDelete(ServerContext& ctx, const Request& req) {
         Reply r = finish(w, htmlPage(200, "Account deleted",
                                      "<p class=\"msg\" id=\"deleted\">Your account and everything we held about it "
                                      "are deleted.</p>"));
-        r.headers.emplace_back("Set-Cookie", cookieLine(kSessionCookie, "", 0));
+        r.headers.emplace_back("Set-Cookie", cookieLine(kSessionCookie, "", 0, w.secure));
         return r;
     });
 }
