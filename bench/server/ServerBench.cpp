@@ -38,7 +38,8 @@ struct Env {
                           "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "bench: openssl failed\n");
         pgState = dir + "pg";
-        if (std::system(("bash " TAVORA_PG_SCRIPT " start " + pgState + " >/dev/null 2>&1").c_str()) == 0) {
+        // Durable commits on both sides, so the two backends are compared fairly.
+        if (std::system(("TAVORA_PG_FSYNC=on bash " TAVORA_PG_SCRIPT " start " + pgState + " >/dev/null 2>&1").c_str()) == 0) {
             std::ifstream in(pgState + "/url");
             std::getline(in, pgAdmin);
         }

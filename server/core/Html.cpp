@@ -28,7 +28,7 @@ Reply htmlPage(int status, const std::string& title, const std::string& body) {
              "<title>" + htmlEscape(title) + " - Tavora</title><style>"
              "body{font-family:sans-serif;max-width:36em;margin:2em auto;padding:0 1em;color:#2b2b2b;"
              "background:#fafafa;line-height:1.5}"
-             "h1{color:#4d4d4d;font-size:1.6em}h2{font-size:1.2em;margin-top:1.6em}"
+             "h1{color:#4d4d4d;font-size:1.6em}h2{font-size:1.2em;margin-top:1.6em}form h2{margin-top:0}"
              "form{background:#fff;border:1px solid #ddd;border-radius:8px;padding:1em;margin:1em 0}"
              "label{display:block;margin:.6em 0 .2em}"
              "input[type=email],input[type=password],input[type=text],textarea{width:100%;box-sizing:border-box;"

@@ -81,6 +81,8 @@ HttpServer::HttpServer(ServerContext& ctx, const std::string& certFile, const st
     const bool tls = !certFile.empty();
 
     server_->set_payload_max_length(ctx.cfg.maxBody);
+    // Headers and body go out in separate writes: without this each reply waits for a delayed ACK.
+    server_->set_tcp_nodelay(true);
     server_->set_read_timeout(10, 0);
     server_->set_write_timeout(10, 0);
     server_->set_keep_alive_max_count(1000);

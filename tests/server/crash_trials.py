@@ -2,17 +2,20 @@
 """crash_trials.py: kills tavora-server with SIGKILL during sync traffic, restarts it, and checks
 that every write it answered "sxs":1 is still there and that the database opens clean.
 
-    crash_trials.py SERVER_BIN [--trials N] [--seed S] [--database URL]
+    crash_trials.py SERVER_BIN [--trials N] [--seed S]
 
 Each trial: start the server on the same data folder, sign in, send ordinary uploads (each
 adds a category record of its own name) and daily-quiz reports (each a day of its own) from
-several threads, kill the server after a random moment, restart it and compare. Prints one
-line of figures at the end; exits 1 on the first lost write.
+several threads, kill the server after a random moment, restart it (the session, a row too,
+must still be accepted), open the SQLite file, run its integrity check and compare the saved
+game with every write that was answered. Prints one line of figures at the end; exits 1 on the
+first lost write.
 """
 import argparse
 import json
 import os
 import random
+import sqlite3
 import signal
 import subprocess
 import sys
@@ -24,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from server_client import Client  # noqa: E402
 
 
-def start(binary, data, database):
+def start(binary, data, database=""):
     port_file = os.path.join(data, "port")
     if os.path.exists(port_file):
         os.remove(port_file)
@@ -47,12 +50,11 @@ def main():
     ap.add_argument("server")
     ap.add_argument("--trials", type=int, default=200)
     ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--database", default="")
     ap.add_argument("--threads", type=int, default=4)
     a = ap.parse_args()
     rnd = random.Random(a.seed)
     data = tempfile.mkdtemp(prefix="tavora-crash-")
-    proc, port = start(a.server, data, a.database)
+    proc, port = start(a.server, data, "")
     client = Client("http://127.0.0.1:%d/" % port)
     uid, atkn = client.link_new_player("crash%d@example.org" % a.seed)
     proc.kill()
@@ -62,12 +64,22 @@ def main():
     serial = [0]
     lock = threading.Lock()
     total_acked = 0
+    db_file = os.path.join(data, "tavora-server.sqlite")
+    stkn = None
     for trial in range(a.trials):
-        proc, port = start(a.server, data, a.database)
+        proc, port = start(a.server, data, "")
         client = Client("http://127.0.0.1:%d/" % port, timeout=3)
-        stkn, state = client.init(uid, atkn)
+        if stkn is None:
+            stkn, _ = client.init(uid, atkn)  # sign-ins are rate limited: one session for all trials
+        alive = client.run(action="setquizstatus", uid=uid, stkn=stkn, tstmp="1", qname="19990101", status="0")
+        if alive.get("sxs") != 1:
+            print("trial %d: the restarted server refused the session: %r" % (trial, alive))
+            proc.kill()
+            return 1
         # Everything answered before must have survived the last kill.
-        cats, days = set(state["cats"].keys()), set(state["dqz"].keys())
+        with sqlite3.connect(db_file) as con:
+            cats_text, dqz_text = con.execute("SELECT cats, dqz FROM game_state WHERE uid = ?", (uid,)).fetchone()
+        cats, days = set(json.loads(cats_text).keys()), set(json.loads(dqz_text).keys())
         lost = (acked_cats - cats) | (acked_days - days)
         if lost:
             print("trial %d: lost %d acknowledged writes, e.g. %s" % (trial, len(lost), sorted(lost)[:5]))
@@ -108,14 +120,12 @@ def main():
         stop.set()
         for t in threads:
             t.join()
-        if not a.database:
-            check = subprocess.run(["sqlite3", os.path.join(data, "tavora-server.sqlite"), "PRAGMA integrity_check"],
-                                   capture_output=True, text=True)
-            if check.stdout.strip() != "ok":
-                print("trial %d: integrity check says %r" % (trial, check.stdout.strip()))
-                return 1
+        check = subprocess.run(["sqlite3", db_file, "PRAGMA integrity_check"], capture_output=True, text=True)
+        if check.stdout.strip() != "ok":
+            print("trial %d: integrity check says %r" % (trial, check.stdout.strip()))
+            return 1
     # A last start to check the final kill too.
-    proc, port = start(a.server, data, a.database)
+    proc, port = start(a.server, data, "")
     client = Client("http://127.0.0.1:%d/" % port)
     stkn, state = client.init(uid, atkn)
     lost = (acked_cats - set(state["cats"].keys())) | (acked_days - set(state["dqz"].keys()))

@@ -4,6 +4,7 @@
 #   pg_cluster.sh stop STATE_DIR
 # The cluster lives in a temporary folder on a free loopback port; no system service is used.
 # initdb refuses to run as root, so as root the cluster runs as the user "nobody".
+# Tests run it without fsync (speed); TAVORA_PG_FSYNC=on (the benchmark) makes commits durable.
 set -euo pipefail
 cmd=$1
 state=$2
@@ -21,7 +22,7 @@ case "$cmd" in
     as_owner "$bin/initdb" -D "$dir/data" -A trust -U tavora -E UTF8 --no-sync >"$dir/initdb.log" 2>&1
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=300 -c shared_buffers=64MB" \
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=${TAVORA_PG_FSYNC:-off} -c max_connections=300 -c shared_buffers=64MB" \
       start >/dev/null
     echo "postgresql://tavora@127.0.0.1:$port/postgres" > "$state/url"
     ;;
