@@ -210,3 +210,39 @@ void DesktopPlatform::downloadFile(const std::string& url, const std::string& de
 void DesktopPlatform::downloadFileFromAWS(const std::string& key, const std::string& destination) {
     startDownload(GameConfig::getInstance().contentStoreUrl + key, destination, key);
 }
+
+namespace {
+void reportLogin(const std::string& uid, const std::string& atkn) {
+    rapidjson::StringBuffer buf;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    w.StartObject();
+    w.Key("uid");
+    w.String(uid.c_str());
+    w.Key("atkn");
+    w.String(atkn.c_str());
+    w.EndObject();
+    handleFBConnectSuccess();
+    handleFBAuthParams(std::string(buf.GetString(), buf.GetSize()));
+}
+}  // namespace
+
+void DesktopPlatform::connectFB() {
+    std::string uid, atkn;
+    if (DeviceSignIn::loadSaved(uid, atkn)) {
+        reportLogin(uid, atkn);
+        return;
+    }
+    signIn_.start(GameConfig::getInstance().gameServerUrl, [](bool ok, const std::string& u, const std::string& t) {
+        if (ok) reportLogin(u, t);
+    });
+}
+
+void DesktopPlatform::fbLogout() {
+    signIn_.cancel();
+    DeviceSignIn::revokeSaved(GameConfig::getInstance().gameServerUrl);
+}
+
+bool DesktopPlatform::isFBConnected() {
+    std::string uid, atkn;
+    return DeviceSignIn::loadSaved(uid, atkn);
+}

@@ -3,11 +3,13 @@
 #include <functional>
 #include <string>
 
+#include "platform/DeviceSignIn.h"
 #include "platform/PlatformSide.h"
 
 // Analytics go to <writable>/<analytics file> as JSON lines; the remote configuration comes
 // from the configured address or file; a house ad stands in for the ad network; confirm
-// dialogs, message boxes and links go through the engine's services. Social login comes later.
+// dialogs, message boxes and links go through the engine's services; social login is the game
+// server's device sign-in.
 class DesktopPlatform : public PlatformSide {
 public:
     // Shows a house ad of a kind ("fullscreen" or "rewarded") for a number of seconds and
@@ -37,9 +39,12 @@ public:
     void showFullscreenAd(const std::string& placement, bool flag) override;
     void watchVideoAd(int purpose) override;
     bool isVideoReady(int purpose) override { return true; }
-    void connectFB() override {}
-    void fbLogout() override {}
-    bool isFBConnected() override { return false; }
+    // Sign-in through the game server's device flow (the browser opens its link page); the
+    // result reaches the game as the phone's login does (handleFBConnectSuccess, then
+    // handleFBAuthParams with {"uid","atkn"}). A kept login is reported at once.
+    void connectFB() override;
+    void fbLogout() override;
+    bool isFBConnected() override;
     void likeFB() override {}
     void followTwitter() override {}
     void shareEmail() override {}
@@ -59,5 +64,6 @@ private:
     void startDownload(const std::string& url, const std::string& destination, const std::string& reportName);
 
     HouseAdPresenter presenter_;
+    DeviceSignIn signIn_;
     int adSerial_ = 0;
 };

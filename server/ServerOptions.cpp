@@ -77,6 +77,13 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out
                 error = "--pool wants 1..256";
                 return false;
             }
+        } else if (flag == "--threads") {
+            if (!need()) return false;
+            out.threads = std::atoi(value.c_str());
+            if (out.threads < 1 || out.threads > 4096) {
+                error = "--threads wants 1..4096";
+                return false;
+            }
         } else {
             error = "unknown flag " + flag;
             return false;
@@ -111,6 +118,7 @@ std::string serverUsage() {
            "  --base-url URL            public address used in links (default https://HOST:PORT/)\n"
            "  --port-file FILE          write the bound port there once listening\n"
            "  --pool N                  database connections (PostgreSQL; default 16)\n"
+           "  --threads N               connections served at once (default 64)\n"
            "  --plain-http              no TLS (loopback addresses only, for tests)\n"
            "  --test-faults             allow tests to arm failures through POST /test/fault\n"
            "  --help, --version\n";

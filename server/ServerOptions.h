@@ -16,6 +16,7 @@ struct ServerOptions {
     bool plainHttp = false;  // loopback only
     bool testFaults = false;
     int pool = 16;
+    int threads = 64;
     bool help = false, version = false;
 };
 

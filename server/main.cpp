@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     ctx.cfg.contentDir = o.contentDir;
     ctx.cfg.testFaults = o.testFaults;
     ctx.cfg.secureCookies = !o.plainHttp;
+    ctx.cfg.threads = o.threads;
     ctx.cfg.version = TAVORA_VERSION;
     const std::string shownHost = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
     if (!o.uploadSecretFile.empty()) {

@@ -73,12 +73,13 @@ struct Instance {
     std::unique_ptr<srv::HttpServer> server;
     std::thread thread;
     int port = 0;
-    Instance(const std::string& url) {
+    Instance(const std::string& url, int threads) {
         std::string error;
         db = srv::openStorage(url, env().dir, 32, &error);
         if (!db) std::fprintf(stderr, "bench: %s\n", error.c_str());
         ctx = std::make_unique<srv::ServerContext>(srv::ServerContext{*db, {}, srv::systemNowMs});
         ctx->cfg.initPerAccount = ctx->cfg.initPerAddress = 1 << 30;
+        ctx->cfg.threads = threads;
         server = std::make_unique<srv::HttpServer>(*ctx, env().dir + "cert.pem", env().dir + "key.pem");
         server->setLogSink(nullptr);
         port = server->bind("127.0.0.1", 0);
@@ -163,18 +164,19 @@ void report(benchmark::State& state, std::vector<double> lat, double seconds, in
     state.counters["failures"] = failures;
 }
 
-// args: backend (0 SQLite, 1 PostgreSQL), clients, instances
+// args: backend (0 SQLite, 1 PostgreSQL), clients, instances, worker threads per instance
 void BM_SyncRoundTrips(benchmark::State& state) {
     const bool pg = state.range(0) == 1;
     const int clients = static_cast<int>(state.range(1));
     const int instances = static_cast<int>(state.range(2));
+    const int threads = static_cast<int>(state.range(3));
     if (pg && env().pgAdmin.empty()) {
         state.SkipWithError("no PostgreSQL cluster");
         return;
     }
     const std::string url = env().freshUrl(pg);
     std::vector<std::unique_ptr<Instance>> servers;
-    for (int i = 0; i < instances; ++i) servers.push_back(std::make_unique<Instance>(url));
+    for (int i = 0; i < instances; ++i) servers.push_back(std::make_unique<Instance>(url, threads));
     std::vector<int> ports;
     for (auto& s : servers) ports.push_back(s->port);
     std::vector<Player> players = makePlayers(*servers[0], clients);
@@ -221,10 +223,10 @@ void BM_BareWrites(benchmark::State& state) {
 
 BENCHMARK(BM_BareWrites)->ArgNames({"pg"})->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncRoundTrips)
-    ->ArgNames({"pg", "clients", "instances"})
-    ->Args({0, 1, 1})->Args({0, 64, 1})->Args({0, 1000, 1})
-    ->Args({1, 1, 1})->Args({1, 64, 1})->Args({1, 1000, 1})
-    ->Args({1, 64, 2})->Args({1, 1000, 2})
+    ->ArgNames({"pg", "clients", "instances", "threads"})
+    ->Args({0, 1, 1, 64})->Args({0, 64, 1, 64})->Args({0, 1000, 1, 64})->Args({0, 1000, 1, 1040})
+    ->Args({1, 1, 1, 64})->Args({1, 64, 1, 64})->Args({1, 1000, 1, 64})->Args({1, 1000, 1, 1040})
+    ->Args({1, 64, 2, 64})->Args({1, 1000, 2, 520})
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

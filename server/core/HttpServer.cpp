@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -87,7 +88,8 @@ HttpServer::HttpServer(ServerContext& ctx, const std::string& certFile, const st
     server_->set_write_timeout(10, 0);
     server_->set_keep_alive_max_count(1000);
     server_->set_keep_alive_timeout(ctx.cfg.keepAliveSeconds);
-    server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    const size_t threads = static_cast<size_t>(std::max(1, ctx.cfg.threads));
+    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
 
     auto handle = [this, tls](const httplib::Request& in, httplib::Response& res) {
         const auto start = std::chrono::steady_clock::now();

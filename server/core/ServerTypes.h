@@ -61,6 +61,9 @@ struct ServerConfig {
     size_t maxBody = 256 * 1024;
     // How long an idle kept-alive connection stays open (also how long stop() may wait).
     int keepAliveSeconds = 5;
+    // Worker threads; each serves one connection while it is kept alive, so this is also
+    // the number of clients served at once (the others wait for a free worker).
+    int threads = 64;
 };
 
 struct ServerContext {

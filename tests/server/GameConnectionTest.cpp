@@ -5,7 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/services/OpenUrl.h"
 #include "platform/DesktopPlatform.h"
+#include "platform/DeviceSignIn.h"
+#include "server/core/Accounts.h"
+#include "server/core/DeviceAuth.h"
 #include "platform/PlatformBridge.h"
 #include "server/core/Crypto.h"
 #include "server/core/StorageOpen.h"
@@ -98,4 +106,38 @@ TEST_F(GameConnection, HeadlessDownloadsAreRecordedAndReallyFetched) {
               (std::vector<std::string>{"main-puzzle/categories/80s.zip", dest}));
     ASSERT_TRUE(srvtest::pumpUntil([&] { return eng::MainQueue::tasksInFlight() == 0 && fs::exists(dest); }));
     EXPECT_EQ(fs::file_size(dest), 70000u);
+}
+
+TEST_F(GameConnection, DesktopSignInLinksThroughTheBrowserAndReportsTheLogin) {
+    ctx->cfg.baseUrl = server->url("/");
+    ctx->cfg.devicePollSeconds = 1;
+    DesktopPlatform desktop;
+    eng::OpenUrl::clearRecorded();
+    EXPECT_FALSE(desktop.isFBConnected());
+    desktop.connectFB();
+    ASSERT_TRUE(srvtest::pumpUntil([] { return !eng::OpenUrl::recorded().empty(); }));
+    const std::string link = eng::OpenUrl::recorded().back();
+    ASSERT_EQ(link.rfind(server->url("/link?code="), 0), 0u) << link;
+    // The player signs up and approves the code in the browser (the pages have their own test).
+    auto account = srv::signUp(*ctx, "desk@example.org", "a long password", "127.0.0.1");
+    ASSERT_EQ(account.status, srv::SignIn::Ok);
+    ASSERT_TRUE(srv::approveUserCode(*ctx, link.substr(link.find("code=") + 5), account.uid));
+    // Polls run on the game's scheduler.
+    ASSERT_TRUE(srvtest::pumpUntil([&] {
+        eng::Director::getInstance()->getScheduler()->update(0.25f);
+        eng::Clock::getInstance().setWallTime(eng::Clock::getInstance().wallTime() + 0.25);
+        return MpbGame::getInstance()->isFBLogined();
+    }));
+    std::string uid, atkn;
+    ASSERT_TRUE(DeviceSignIn::loadSaved(uid, atkn));
+    EXPECT_EQ(uid, account.uid);
+    EXPECT_TRUE(desktop.isFBConnected());
+    struct stat st {};
+    ASSERT_EQ(::stat((data + "account.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);  // the token is readable by its owner only
+    EXPECT_TRUE(store->findToken("access", srv::sha256Hex(atkn), srv::systemNowMs()));
+    // Logout ends the token on the server and forgets it here.
+    desktop.fbLogout();
+    EXPECT_FALSE(desktop.isFBConnected());
+    ASSERT_TRUE(srvtest::pumpUntil([&] { return !store->findToken("access", srv::sha256Hex(atkn), srv::systemNowMs()); }));
 }
