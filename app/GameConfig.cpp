@@ -66,6 +66,8 @@ void GameConfig::resetToDefaults() {
     countryCode.clear();
     updateAvailable = false;
     caFile.clear();
+    supportUrl = base + "support";
+    versionUrl = base + "version.json";
 }
 
 bool GameConfig::applyJson(const std::string& json) {
@@ -95,6 +97,8 @@ bool GameConfig::applyJson(const std::string& json) {
     readString(d, "country_code", countryCode);
     readBool(d, "update_available", updateAvailable);
     readString(d, "ca_file", caFile);
+    readString(d, "support_url", supportUrl);
+    readString(d, "version_url", versionUrl);
     return true;
 }
 

@@ -60,6 +60,10 @@ public:
     // Hands the CA file and the API addresses (strict: no redirects, https off loopback)
     // to the HTTP client.
     void configureHttp() const;
+    // The support form (opened prefilled with the cohort and game id) and the version
+    // document of the update check.
+    std::string supportUrl;
+    std::string versionUrl;
 
 private:
     GameConfig();

@@ -121,6 +121,7 @@ int runWindowed(const Options& o) {
     eng::Director* d = eng::Director::getInstance();
     DesktopPlatform platform;
     setPlatformSide(&platform);
+    platform.checkForUpdate();
     AppDelegate app;
     window.onMinimise = [&app] { app.applicationDidEnterBackground(); };
     window.onRestore = [&app] { app.applicationWillEnterForeground(); };

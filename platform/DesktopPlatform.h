@@ -22,6 +22,11 @@ public:
     // Reads the remote configuration (address first, else file) and hands it to the game
     // through handleRemoteConfig on the main thread. False when there is none to read.
     bool fetchRemoteConfig();
+    // Asks the server's version document whether this build is older than the minimum it
+    // supports; isUpdateAvailable then says so.
+    void checkForUpdate();
+    // "1.10.0" > "1.9.3"; missing parts count as 0.
+    static int compareVersions(const std::string& a, const std::string& b);
 
     // One analytics record as the line written to the log (without the line end).
     static std::string analyticsLine(double time, const char* channel, const std::string& name,
@@ -65,5 +70,6 @@ private:
 
     HouseAdPresenter presenter_;
     DeviceSignIn signIn_;
+    bool updateRequired_ = false;
     int adSerial_ = 0;
 };

@@ -77,6 +77,9 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out
                 error = "--pool wants 1..256";
                 return false;
             }
+        } else if (flag == "--minimum-version") {
+            if (!need()) return false;
+            out.minimumVersion = value;
         } else if (flag == "--threads") {
             if (!need()) return false;
             out.threads = std::atoi(value.c_str());
@@ -119,6 +122,7 @@ std::string serverUsage() {
            "  --port-file FILE          write the bound port there once listening\n"
            "  --pool N                  database connections (PostgreSQL; default 16)\n"
            "  --threads N               connections served at once (default 64)\n"
+           "  --minimum-version V       games older than V are asked to update (version.json)\n"
            "  --plain-http              no TLS (loopback addresses only, for tests)\n"
            "  --test-faults             allow tests to arm failures through POST /test/fault\n"
            "  --help, --version\n";

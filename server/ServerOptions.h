@@ -17,6 +17,7 @@ struct ServerOptions {
     bool testFaults = false;
     int pool = 16;
     int threads = 64;
+    std::string minimumVersion = "0.0.0";  // older games are told to update
     bool help = false, version = false;
 };
 

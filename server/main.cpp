@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     ctx.cfg.testFaults = o.testFaults;
     ctx.cfg.secureCookies = !o.plainHttp;
     ctx.cfg.threads = o.threads;
+    ctx.cfg.minimumVersion = o.minimumVersion;
     ctx.cfg.version = TAVORA_VERSION;
     const std::string shownHost = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
     if (!o.uploadSecretFile.empty()) {

@@ -6,6 +6,7 @@
 namespace srv {
 
 struct PgConn::Impl {
+    std::string url;
     std::unique_ptr<pqxx::connection> conn;
     std::unique_ptr<pqxx::work> tx;
 };
@@ -17,7 +18,8 @@ namespace {
         const std::string& state = s->sqlstate();
         throw SqlError(s->what(), state == "23505", state == "40001" || state == "40P01");
     }
-    if (dynamic_cast<const pqxx::broken_connection*>(&e)) throw SqlError(e.what(), false, false);
+    // Retryable: the next attempt opens the connection again.
+    if (dynamic_cast<const pqxx::broken_connection*>(&e)) throw SqlError(e.what(), false, true);
     throw SqlError(e.what());
 }
 
@@ -26,6 +28,7 @@ namespace {
 PgConn::PgConn(const std::string& url) {
     try {
         impl_ = std::make_unique<Impl>();
+        impl_->url = url;
         impl_->conn = std::make_unique<pqxx::connection>(url);
     } catch (const std::exception& e) {
         throw SqlError(std::string("cannot connect: ") + e.what());
@@ -37,8 +40,17 @@ PgConn::~PgConn() {
     impl_->conn.reset();
 }
 
+void PgConn::reopenIfBroken() {
+    // A database restart leaves the connection closed; outside a transaction it is simply
+    // opened again (its prepared statements with it).
+    if (impl_->tx || impl_->conn->is_open()) return;
+    impl_->conn = std::make_unique<pqxx::connection>(impl_->url);
+    prepared_.clear();
+}
+
 SqlResult PgConn::exec(const std::string& sql, const std::vector<SqlValue>& params) {
     try {
+        reopenIfBroken();
         auto it = prepared_.find(sql);
         if (it == prepared_.end()) {
             std::string name = "s" + std::to_string(prepared_.size());
@@ -93,6 +105,7 @@ void PgConn::execScript(const std::string& sql) {
 
 void PgConn::begin() {
     try {
+        reopenIfBroken();
         impl_->tx = std::make_unique<pqxx::work>(*impl_->conn);
     } catch (const std::exception& e) {
         rethrow(e);

@@ -24,6 +24,7 @@ public:
     void rollback() override;
 
 private:
+    void reopenIfBroken();
     // The libpqxx connection and the open explicit transaction, if any.
     struct Impl;
     std::unique_ptr<Impl> impl_;

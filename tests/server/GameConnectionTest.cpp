@@ -14,6 +14,7 @@
 #include "platform/DeviceSignIn.h"
 #include "server/core/Accounts.h"
 #include "server/core/DeviceAuth.h"
+#include "server/core/Router.h"
 #include "platform/PlatformBridge.h"
 #include "server/core/Crypto.h"
 #include "server/core/StorageOpen.h"
@@ -140,4 +141,28 @@ TEST_F(GameConnection, DesktopSignInLinksThroughTheBrowserAndReportsTheLogin) {
     desktop.fbLogout();
     EXPECT_FALSE(desktop.isFBConnected());
     ASSERT_TRUE(srvtest::pumpUntil([&] { return !store->findToken("access", srv::sha256Hex(atkn), srv::systemNowMs()); }));
+}
+
+TEST_F(GameConnection, SupportOpensThePrefilledFormAndTheVersionDocumentAsksForUpdates) {
+    ctx->cfg.minimumVersion = "999.0";
+    GameConfig::getInstance().applyJson("{\"support_url\":\"" + server->url("/support") + "\",\"version_url\":\"" +
+                                        server->url("/version.json") + "\"}");
+    DesktopPlatform desktop;
+    eng::OpenUrl::clearRecorded();
+    desktop.supportEmail("COHORT : 3\nGAME ID : tv&x y\n");
+    ASSERT_EQ(eng::OpenUrl::recorded().size(), 1u);
+    EXPECT_EQ(eng::OpenUrl::recorded()[0], server->url("/support?cohort=3&gameid=tv%26x%20y"));
+    // The page the link opens shows both values.
+    srv::Request rq;
+    rq.method = "GET";
+    rq.path = "/support";
+    rq.query = {{"cohort", "3"}, {"gameid", "tv&x y"}};
+    EXPECT_NE(srv::route(*ctx, nullptr, rq).body.find("value=\"tv&amp;x y\""), std::string::npos);
+
+    EXPECT_FALSE(desktop.isUpdateAvailable());
+    desktop.checkForUpdate();
+    ASSERT_TRUE(srvtest::pumpUntil([&] { return desktop.isUpdateAvailable(); }));
+    EXPECT_LT(DesktopPlatform::compareVersions("0.1.0", "0.1.1"), 0);
+    EXPECT_GT(DesktopPlatform::compareVersions("1.10", "1.9.3"), 0);
+    EXPECT_EQ(DesktopPlatform::compareVersions("2.0", "2.0.0"), 0);
 }

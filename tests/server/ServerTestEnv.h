@@ -57,6 +57,12 @@ public:
         if (!name_.empty() && !admin_.empty()) psql(admin_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
     }
     const std::string& url() const { return url_; }
+    bool isPostgres() const { return !name_.empty(); }
+    // Ends every server connection to this database (as a database restart would).
+    bool dropConnections() const {
+        return psql(admin_, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = \'" + name_ +
+                                "\' AND pid <> pg_backend_pid()");
+    }
     const TempDir& dir() const { return dir_; }
     std::unique_ptr<srv::Storage> open(size_t pool = 4) const {
         std::string error;
@@ -67,7 +73,9 @@ public:
 
 private:
     static bool psql(const std::string& url, const std::string& sql) {
-        std::string cmd = "psql -q -v ON_ERROR_STOP=1 '" + url + "' -c '" + sql + "' >/dev/null 2>&1";
+        std::string quoted;
+        for (char c : sql) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        std::string cmd = "psql -q -v ON_ERROR_STOP=1 '" + url + "' -c '" + quoted + "' >/dev/null 2>&1";
         return std::system(cmd.c_str()) == 0;
     }
     TempDir dir_;

@@ -248,3 +248,16 @@ TEST_F(SyncApi, InitMobileIsRateLimitedPerAccount) {
     clock += 60000;  // the next minute
     EXPECT_EQ(sxs(run(form({{"action", "initmobile"}, {"uid", p.uid}, {"atkn", p.atkn}}))), 1);
 }
+
+TEST_F(SyncApi, PostgresConnectionsThatBreakAreOpenedAgain) {
+    if (!tdb.isPostgres()) GTEST_SKIP() << "PostgreSQL only";
+    Player p = newPlayer();
+    std::string s = signInGame(p);
+    ASSERT_EQ(sxs(sync(p, s, 10, R"({"coins":1})")), 1);
+    ASSERT_TRUE(tdb.dropConnections());
+    // The first request on a broken connection may fail; the server recovers without a restart.
+    int ok = 0;
+    for (int i = 0; i < 6; ++i) ok += sxs(sync(p, s, 20 + i, R"({"coins":2})")) == 1;
+    EXPECT_GE(ok, 5);
+    EXPECT_EQ(db->loadState(p.uid)->coins, 2);
+}
