@@ -9,12 +9,14 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
+#include "app/GameConfig.h"
+#include "daily/DailyAutomation.h"
 #include "menus/MenuAutomation.h"
+#include "rewards/AchievementAutomation.h"
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
 #include "app/AppDelegate.h"
-#include "app/GameConfig.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
 #include "engine/automation/ScriptDriver.h"
@@ -85,6 +87,8 @@ int runHeadless(const Options& o) {
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
         installMenuCommands(driver);
+        installAchievementCommands(driver);
+        installDailyCommands(driver);
         app.applicationDidFinishLaunching();
     }
     // The first frame puts the scene on stage, so the first command already sees it.

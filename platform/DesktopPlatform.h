@@ -50,8 +50,9 @@ public:
     void connectFB() override;
     void fbLogout() override;
     bool isFBConnected() override;
-    void likeFB() override {}
-    void followTwitter() override {}
+    // Open the configured pages; a page that opened counts as the action done.
+    void likeFB() override;
+    void followTwitter() override;
     void shareEmail() override {}
     void onRateApp() override;
     void supportEmail(const std::string& text) override;
