@@ -238,6 +238,8 @@ TEST_F(DeviceWeb, StaticPagesAndTheVersionDocument) {
         {"/rate", "name=\"score\""},
         {"/account", "id=\"signin\""},
         {"/version.json", "\"version\""},
+        {"/follow", "Thank you for following"},
+        {"/like", "Thank you for liking"},
     };
     for (const auto& c : cases) {
         auto r = call("GET", c.path);
