@@ -71,9 +71,13 @@ TEST_F(QuestionTest, TwoWordAnswerGetsTheWiderGapAndStaysCentred) {
     rapidjson::Document st = state();
     const auto& s = st["slots"];
     ASSERT_EQ(s.Size(), 8u);
-    EXPECT_FLOAT_EQ(s[3]["pos"][0].GetFloat() - s[2]["pos"][0].GetFloat(), 78 + 24);
-    EXPECT_FLOAT_EQ(s[2]["pos"][0].GetFloat() - s[1]["pos"][0].GetFloat(), 78);
-    EXPECT_FLOAT_EQ((s[0]["pos"][0].GetFloat() - 35 + s[7]["pos"][0].GetFloat() + 35) / 2, 320);
+    // Eight large slots and a space gap would be 652 wide: the row takes small slots.
+    EXPECT_TRUE(st["small"].GetBool());
+    EXPECT_FLOAT_EQ(s[3]["pos"][0].GetFloat() - s[2]["pos"][0].GetFloat(), 60 + 16);
+    EXPECT_FLOAT_EQ(s[2]["pos"][0].GetFloat() - s[1]["pos"][0].GetFloat(), 60);
+    EXPECT_FLOAT_EQ((s[0]["pos"][0].GetFloat() - 26 + s[7]["pos"][0].GetFloat() + 26) / 2, 320);
+    EXPECT_GE(s[0]["pos"][0].GetFloat() - 34, 0);
+    EXPECT_LE(s[7]["pos"][0].GetFloat() + 34, 640);
 }
 
 TEST_F(QuestionTest, DecoysAreDistinctWithoutIOOrKnownLetters) {
