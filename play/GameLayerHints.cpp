@@ -118,6 +118,9 @@ int GameLayer::hintTypeOf(eng::Sprite* button) const {
 }
 
 bool GameLayer::hintTouchBegan(eng::Sprite* button, eng::Touch* t) {
+    // A hint dialog that is up (or closing on a choice) owns the screen.
+    if (GridScene* grid = gridOf(this))
+        if (Hint* h = grid->getHintDialog(); h && h->isBusy()) return false;
     return isVisible() && button->isVisible() && game_->getGamePlay() && tutorialStep_ != 0 && inside(button, t);
 }
 
@@ -192,6 +195,9 @@ void GameLayer::handleTouch(eng::Touch* touch, eng::Event* event) {
 }
 
 void GameLayer::useHintByCoinsCallback(int hintType) {
+    // Paid for a question that is closed or already answered: there is nothing to apply it to,
+    // and nothing is charged.
+    if (!isVisible() || !showing_ || answered_) return;
     if (eng::Sprite* b = getHintButton(hintType)) onTouchHintWithAnim(b, true);
 }
 
