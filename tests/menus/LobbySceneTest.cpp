@@ -6,6 +6,7 @@
 
 #include "MenuFixture.h"
 #include "engine/ui/Button.h"
+#include "engine/services/AudioEngine.h"
 #include "menus/CategoryUnlock.h"
 #include "menus/SocialUnlock.h"
 
@@ -201,7 +202,13 @@ TEST_P(UnlockPrice, UnlocksWithExactlyThePriceAndFailsWithOneLess) {
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->getIcon()->getName(), id);
     step(0.3f);
+    // Sound ids are handed out in order: two probes around the tap count what it played.
+    game()->setSoundEnabled(true);
+    const int before = eng::AudioEngine::play("sounds/Guess_ButtonClick.mp3");
     tap(world(d->getUnlockButton()));
+    const int after = eng::AudioEngine::play("sounds/Guess_ButtonClick.mp3");
+    game()->setSoundEnabled(false);
+    EXPECT_EQ(after - before - 1, 1) << "the unlock tap plays one sound (Unlock or the close sound), not two";
     step(0.3f);
     EXPECT_FALSE(d->isVisible());
     if (GetParam() == 0) {
