@@ -91,8 +91,8 @@ void LobbyScene::showTutorialHowToPlayCategory() {
         box->setPosition(eng::Vec2(is.width / 2, -20));
         if (auto t = menu_art::label("Pick a category to start playing", 31, eng::Color3B{0, 0, 0})) {
             t->setAlignment(eng::TextHAlignment::CENTER);
-            // Room all round inside the frame: the line wraps before it reaches the edges.
-            t->setMaxLineWidth(520 - 2 * kBoxPadding);
+            // Room all round inside the frame: a line too long for it is drawn smaller.
+            t->setAutoScale(520 - 2 * kBoxPadding);
             t->setName("tutorial-category-text");
             t->setPosition(eng::Vec2(260, 67.5f));
             box->addChild(t);
