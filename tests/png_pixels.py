@@ -21,35 +21,42 @@ class Image:
                 self.channels = 3 if colour == 2 else 4
             elif kind == b"IDAT":
                 idat += body
-        raw = zlib.decompress(idat)
-        stride, ch = self.width * self.channels, self.channels
-        self.rows, prev, at = [], bytearray(stride), 0
-        for _ in range(self.height):
-            f, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-            at += 1 + stride
-            for i in range(stride):
-                a = line[i - ch] if i >= ch else 0
-                b = prev[i]
-                c = prev[i - ch] if i >= ch else 0
-                if f == 1:
-                    line[i] = (line[i] + a) & 255
-                elif f == 2:
-                    line[i] = (line[i] + b) & 255
-                elif f == 3:
-                    line[i] = (line[i] + (a + b) // 2) & 255
-                elif f == 4:
-                    p = a + b - c
-                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        # Rows are unfiltered on first use, top down (each row's filter reads the one above).
+        self._raw = zlib.decompress(idat)
+        self._stride = self.width * self.channels
+        self.rows = []
+        self._prev = bytearray(self._stride)
+
+    def _row(self, y):
+        ch, stride = self.channels, self._stride
+        while len(self.rows) <= y:
+            at = len(self.rows) * (stride + 1)
+            f, line, prev = self._raw[at], bytearray(self._raw[at + 1:at + 1 + stride]), self._prev
+            if f == 2:
+                line = bytearray((a + b) & 255 for a, b in zip(line, prev))
+            elif f in (1, 3, 4):
+                for i in range(stride):
+                    a = line[i - ch] if i >= ch else 0
+                    b = prev[i]
+                    if f == 1:
+                        line[i] = (line[i] + a) & 255
+                    elif f == 3:
+                        line[i] = (line[i] + (a + b) // 2) & 255
+                    else:
+                        c = prev[i - ch] if i >= ch else 0
+                        p = a + b - c
+                        pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                        line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
             self.rows.append(bytes(line))
-            prev = line
+            self._prev = line
+        return self.rows[y]
 
     def pixel(self, x, y):
         """(r, g, b) at pixel column x, row y (row 0 at the top)."""
         x = min(max(int(x), 0), self.width - 1)
         y = min(max(int(y), 0), self.height - 1)
         o = x * self.channels
-        r = self.rows[y]
+        r = self._row(y)
         return r[o], r[o + 1], r[o + 2]
 
     def count(self, x0, y0, x1, y1, pred, step=1):

@@ -491,9 +491,8 @@ def tutorial_bubbles_on_screen(g, ck):
         for step in (0, 1):
             g.cmd("set tutorial-hint-show-next-%s int %d" % (cat, step))
             g.cmd("open-level %s 0" % cat)
-            g.cmd("step 3")
+            g.cmd("step 2")
             g.read()
-            word = g.cmd("grid")["tutorialWord"] if "tutorialWord" in g.cmd("grid") else None
             name = "%s-%s" % (cat, "across" if step == 0 else "down")
             tree = g.cmd("tree")["tree"]
             path = find_path(tree, "tutorial-tip")
@@ -535,7 +534,7 @@ def tutorial_bubbles_on_screen(g, ck):
             ck.true("%s: tail at x %.0f over a %s word" % (name, tail_x, "across" if orient else "down"),
                     max(sides)[0] > 0 and any(a <= tail_x <= b for a, b in spans))
             g.cmd("key back")
-            g.cmd("step 1")
+            g.cmd("step 0.5")
 
 
 SCENARIOS = {f.__name__: f for f in [
