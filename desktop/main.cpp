@@ -147,6 +147,9 @@ int runWindowed(const Options& o) {
         if (next < now - interval) next = now;  // fell behind: do not try to catch up
         std::this_thread::sleep_until(next);
     }
+    // Closing the window is the last the game hears of this session: it saves exactly as going
+    // to the background does (a minimised window already has).
+    if (!o.engineTest && !app.isInBackground()) app.applicationDidEnterBackground();
     eng::SettingsStore::destroyInstance();
     d->setRenderer(nullptr);
     setPlatformSide(nullptr);
