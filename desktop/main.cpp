@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
-#include "app/GameConfig.h"
 #include "daily/DailyAutomation.h"
 #include "menus/Credits.h"
 #include "menus/MenuAutomation.h"
