@@ -18,6 +18,7 @@
 #include "play/QuestionAutomation.h"
 #include "rewards/RewardsAutomation.h"
 #include "app/AppDelegate.h"
+#include "app/GameConfig.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
 #include "engine/automation/ScriptDriver.h"
