@@ -9,10 +9,9 @@
 #include <mutex>
 #include <thread>
 
-#include "app/AppAutomation.h"
 #include "app/AppDelegate.h"
 #include "app/GameConfig.h"
-#include "daily/DailyAutomation.h"
+#include "desktop/GameCommands.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
@@ -22,14 +21,9 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/MessageBox.h"
 #include "engine/services/SettingsStore.h"
-#include "menus/MenuAutomation.h"
 #include "platform/PlatformBridge.h"
 #include "platform/jni/JniNatives.h"
 #include "platform/jni/JniPlatform.h"
-#include "play/CompletionAutomation.h"
-#include "play/GridAutomation.h"
-#include "play/QuestionAutomation.h"
-#include "rewards/AchievementAutomation.h"
 
 namespace {
 
@@ -131,13 +125,7 @@ JNIEXPORT jboolean JNICALL Java_org_tavora_crossword_GameHost_start(JNIEnv* env,
     eng::ScriptDriver& driver = *host->driver;
     if (host->offscreen)
         driver.setShotHandler([r = host->offscreen.get()](const std::string& path) { return r->savePng(path); });
-    installAppCommands(driver);
-    installGridCommands(driver);
-    registerQuestionAutomation(driver);
-    installCompletionCommands(driver);
-    installMenuCommands(driver);
-    installAchievementCommands(driver);
-    installDailyCommands(driver);
+    installGameCommands(driver);
     host->app = std::make_unique<AppDelegate>();
     host->app->applicationDidFinishLaunching();
     driver.stepFrame();
