@@ -11,6 +11,8 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
 #include "menus/LobbyScene.h"
+#include "menus/MenuCalls.h"
+#include "menus/TutorialScene.h"
 #include "platform/PlatformBridge.h"
 #include "privacy/PrivacyScene.h"
 
@@ -35,6 +37,9 @@ void AppDelegate::installSceneHooks() {
     };
     h.pushPrivacyScene = [](bool fromMenu) {
         eng::Director::getInstance()->pushScene(PrivacyScene::createScene(fromMenu));
+    };
+    MenuHooks::get().showTutorialScene = [] {
+        eng::Director::getInstance()->replaceScene(TutorialScene::createScene());
     };
 }
 

@@ -63,6 +63,11 @@ void GameConfig::resetToDefaults() {
     osCode = 2;
     countryCode.clear();
     updateAvailable = false;
+    supportUrl = base + "support";
+    versionUrl = base + "version.json";
+    accountUrl = base + "account";
+    updateUrl.clear();
+    phoneStoreLinks = false;
 }
 
 bool GameConfig::applyJson(const std::string& json) {
@@ -91,6 +96,11 @@ bool GameConfig::applyJson(const std::string& json) {
     readInt(d, "os_code", osCode);
     readString(d, "country_code", countryCode);
     readBool(d, "update_available", updateAvailable);
+    readString(d, "support_url", supportUrl);
+    readString(d, "version_url", versionUrl);
+    readString(d, "account_url", accountUrl);
+    readString(d, "update_url", updateUrl);
+    readBool(d, "phone_store_links", phoneStoreLinks);
     return true;
 }
 

@@ -53,6 +53,15 @@ public:
     std::string countryCode;
     // Whether the desktop platform says a newer version is available.
     bool updateAvailable = false;
+    // Server pages of the desktop platform: the support form, the version document and the
+    // signed-in player's account page.
+    std::string supportUrl;
+    std::string versionUrl;
+    std::string accountUrl;
+    // Where "Update" leads (our release page); empty takes the store page chosen by OS.
+    std::string updateUrl;
+    // Whether store-app links (market://, itms-apps://) may be opened: only on a phone.
+    bool phoneStoreLinks = false;
 
 private:
     GameConfig();

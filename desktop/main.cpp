@@ -27,6 +27,7 @@
 #include "engine/services/SettingsStore.h"
 #include "platform/AutomationBridge.h"
 #include "platform/DesktopPlatform.h"
+#include "platform/PlatformSetup.h"
 #include "platform/PlatformSide.h"
 #include "platform/RecordingPlatform.h"
 
@@ -112,8 +113,8 @@ int runWindowed(const Options& o) {
         return 1;
     }
     eng::Director* d = eng::Director::getInstance();
-    DesktopPlatform platform;
-    setPlatformSide(&platform);
+    // The desktop side with the installation settings, the consent answer and the update check.
+    installPlatform(false, nullptr);
     AppDelegate app;
     window.onMinimise = [&app] { app.applicationDidEnterBackground(); };
     window.onRestore = [&app] { app.applicationWillEnterForeground(); };

@@ -21,6 +21,22 @@ public:
     // through handleRemoteConfig on the main thread. False when there is none to read.
     bool fetchRemoteConfig();
 
+    // At start: asks the game for the consent answer when none is kept, and starts the update
+    // check against the server's version document.
+    void start();
+    // The kept advertising-consent answer: 1, 0, or -1 when the player was never asked.
+    // House promotions are never personalised, whatever the answer.
+    static int adConsent();
+    static constexpr const char* kConsentKey = "desktop_ad_consent";
+    // Reads the version document; the answer lands in isUpdateAvailable (and the release page
+    // in the configuration's update address). False when there is no address to read.
+    bool checkForUpdate();
+    // The data the desktop holds about the player, as one JSON document: every settings key
+    // (credentials masked) and the analytics log.
+    static std::string exportUserData();
+    // The text last put on the clipboard (headless runs keep it here instead).
+    static std::string lastClipboard();
+
     // One analytics record as the line written to the log (without the line end).
     static std::string analyticsLine(double time, const char* channel, const std::string& name,
                                      const std::string& params);
@@ -42,14 +58,14 @@ public:
     bool isFBConnected() override { return false; }
     void likeFB() override {}
     void followTwitter() override {}
-    void shareEmail() override {}
+    bool shareEmail() override;
     void onRateApp() override;
     void supportEmail(const std::string& text) override;
     void trackEvent(const std::string& name, const std::string& params) override;
     void trackFirebaseEvent(const std::string& name, const std::string& params) override;
     void downloadFile(const std::string& url, const std::string& destination, const std::string& fileName) override;
     void downloadFileFromAWS(const std::string& key, const std::string& destination) override;
-    void notifyConsent(int consent) override {}
+    void notifyConsent(int consent) override;
     void requestUserData() override;
     bool isUpdateAvailable() override;
 
@@ -59,5 +75,6 @@ private:
     void startDownload(const std::string& url, const std::string& destination, const std::string& reportName);
 
     HouseAdPresenter presenter_;
+    bool updateRequired_ = false;
     int adSerial_ = 0;
 };
