@@ -22,7 +22,7 @@ bool CriticalUpdate::initContent() {
     setName("CriticalUpdate");
     const float W = panelSize_.width, H = panelSize_.height;
     close_->setSpriteFrame("dialog-close-btn-18.png");
-    if (auto title = eng::Label::createWithTTF("Critical Update", "fonts/MuseoSansRounded-1000.ttf", 48, eng::Size(),
+    if (auto title = eng::Label::createWithTTF("Critical Update", "fonts/MuseoSansRounded-1000.ttf", 42, eng::Size(),
                                                eng::TextHAlignment::CENTER)) {
         title->setName("update-title");
         title->setTextColor(eng::Color4B{77, 77, 77, 255});
