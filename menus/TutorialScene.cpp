@@ -185,7 +185,8 @@ void TutorialScene::showLobbyWithXAnim() {
 }
 
 void TutorialScene::onBackButtonPressed() {
-    if (leaving_) return;
+    // A spinning close button is already on its way out.
+    if (leaving_ || closing_) return;
     game->playSound(kClick);
     showLobbyScene(0);
 }
