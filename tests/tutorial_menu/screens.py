@@ -111,6 +111,28 @@ class Screens(Program):
         self.tap(*self.menu_button(), wait=0.8)
 
 
+BOOK = (14, 40, 59)
+
+
+def caption_and_picture_visible(g, img, page, check):
+    """The caption's dark text is inside its white box, and the page's picture shows."""
+    b, f = g.tutorial_free()
+    small = g.type == 0
+    box_y = b + (0.10 if small else 0.12) * f
+    box_h = 150 if small else 184
+    dark = sum(1 for x in range(70, 571, 2) for y in range(int(box_y - box_h / 2 + 8), int(box_y + box_h / 2 - 8), 2)
+               if sum(design_pixel(img, x, y, g.W, g.H)) < 150)
+    outside = [(x, y) for y in (box_y + box_h / 2 + 8, box_y - box_h / 2 - 8) for x in range(40, 601, 4)
+               if not close(design_pixel(img, x, y, g.W, g.H), BOOK, 12)]
+    pic_y = b + (0.30 if small else 0.34) * f + (30 if page >= 7 else 0)
+    scale = {0: 0.84, 1: 0.97}.get(g.type, 1.0)
+    lit = sum(1 for x in range(120, 521, 4) for y in range(int(pic_y + 20), int(pic_y + 500 * scale - 20), 4)
+              if not close(design_pixel(img, x, y, g.W, g.H), BOOK, 12))
+    check(dark > 40 and not outside and lit > 500,
+          "%s: page %d caption inside its box (%d dark, %d outside) and picture shown (%d)" %
+          (g.size, page, dark, len(outside), lit))
+
+
 def tutorial_flows(g, check):
     hx, hy = g.help_button()
     ay = g.arrows_y()
@@ -123,14 +145,12 @@ def tutorial_flows(g, check):
     dot0 = g.tree("tutorial-dot-0")
     check(dot0["opacity"] == 255, "%s: the hidden previous arrow does nothing" % g.size)
     for page in range(1, 9):
-        g.shot("tutorial-page-%d" % page)
+        img = g.shot("tutorial-page-%d" % page)
+        caption_and_picture_visible(g, img, page, check)
         if page < 8:
             g.tap(g.W - 35, ay, 0.4)
         if page == 1:
             check(g.tree("tutorial-prev")["visible"], "%s: one step forward shows the previous arrow" % g.size)
-        if page == 2:
-            # next twice, then the back key: leaves from page 3
-            pass
     check(g.tree("tutorial-dot-7")["opacity"] == 255, "%s: the last dot is lit on page 8" % g.size)
     g.tap(g.W - 35, ay, 0.3)
     views = g.calls("trackEvent", "Tutorial Views")
@@ -236,6 +256,15 @@ def dialog_shots(g, check):
           "%s: a required update opens the critical update prompt" % g.size)
 
 
+def page_text_visible(g, img, shorter):
+    """Dark text inside the consent page's web view (548 wide, from 0.11 h + 136 up)."""
+    bottom = 0.11 * g.H + 136
+    top = bottom + g.H - 0.21 * g.H - 168 - shorter
+    dark = sum(1 for x in range(60, 590, 3) for y in range(int(bottom), int(top), 3)
+               if sum(design_pixel(img, x, y, g.W, g.H)) < 300)
+    return dark > 300
+
+
 def run(exe, resources, out, size, check):
     data = os.path.join(out, "data-" + size)
     shutil.rmtree(data, ignore_errors=True)
@@ -275,10 +304,12 @@ def run(exe, resources, out, size, check):
     check(coin is None, "%s: the consent screen has no coin bar and no side menu" % size)
     check(close(design_pixel(img, 320, g.H - 4, g.W, g.H), (255, 255, 255)),
           "%s: the consent screen's top is white, not the coin bar" % size)
+    check(page_text_visible(g, img, 0), "%s: the terms page's text shows in its web view" % size)
     g.tap(464, 0.055 * g.H, 0.2)
     g.cmd("settle")
     g.step(0.1)
-    g.shot("ad-consent")
+    img = g.shot("ad-consent")
+    check(page_text_visible(g, img, 56), "%s: the ad-consent page's text shows in its web view" % size)
     g.tap(464, 0.044 * g.H, 0.3)
     check(g.scene_tag() == 1 and g.calls("notifyConsent") == [{"method": "notifyConsent", "args": [1]}],
           "%s: accepting the ad consent passes 1 and opens the lobby" % size)
