@@ -52,6 +52,10 @@ eng::Ptr<PrivacyScene> PrivacyScene::create(bool adConsentOnly) {
     return p->initPrivacy(adConsentOnly) ? p : nullptr;
 }
 
+PrivacyScene::~PrivacyScene() {
+    if (webView_) webView_->stopLoading();
+}
+
 bool PrivacyScene::initPrivacy(bool adConsentOnly) {
     if (!initWithColor(eng::Color4B{255, 255, 255, 255})) return false;
     game_ = MpbGame::getInstance();
@@ -161,6 +165,7 @@ void PrivacyScene::showTermsAndConditions() {
 }
 
 void PrivacyScene::showAdConsent() {
+    if (webView_) webView_->stopLoading();
     removeAllChildrenWithCleanup(true);
     buttons_.clear();
     webView_ = nullptr;

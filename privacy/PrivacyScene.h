@@ -36,6 +36,9 @@ public:
 
 protected:
     PrivacyScene() = default;
+    // A page still loading outlives the scene (the request holds it): its reply must not
+    // reach a scene that is gone.
+    ~PrivacyScene() override;
     bool initPrivacy(bool adConsentOnly);
     void addTitle(const std::string& text, float y);
     void addText(const std::string& text, float y);

@@ -114,3 +114,17 @@ TEST_F(Consent, BackKeyEndsTheProgramAtStartAndReturnsToTheLobbyFromChangeConsen
     back();
     EXPECT_TRUE(eng::Director::getInstance()->hasEnded());
 }
+
+TEST_F(Consent, APageThatAnswersAfterTheSceneIsGoneIsDropped) {
+    fixture::Server& s = startServer(false);
+    s.route("/data-request/license", {500, "text/plain", "down"});
+    eng::Ptr<eng::WebView> page;
+    {
+        auto scene = PrivacyScene::createScene(false);
+        page = static_cast<PrivacyScene*>(scene->getChildByTag(333))->getWebView();
+        ASSERT_TRUE(page->isLoading());
+    }  // the scene never ran and is gone; its page's request is still out
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(s.requests().size(), 1u);
+    EXPECT_EQ(page->getText(), "");
+}
