@@ -54,6 +54,8 @@ public:
     std::string getHintText(int n) const;
     bool isTextHintLyrics(int n) const;
     std::string getHintCategory(int n) const;
+    // The picture clue told in words ("image-description"); empty when the file has none.
+    std::string getHintDescription(int n) const;
     int getNofImages(int n) const;
     std::string getHintImagePath(int n, int i) const;
     std::vector<double> getFrameDelays(int n) const;
@@ -133,6 +135,8 @@ public:
     static int progressPercentage(int level, int solved, int words);
     // A name from a file or the network that may stand in a path: no separators, no "..".
     static bool isSafePathPart(const std::string& name);
+    // A downloadable category's id: 1 to 64 of A-Z, a-z, 0-9, '_' and '-'.
+    static bool isCategoryIdValid(const std::string& id);
     // The level file of a category, packaged or downloaded.
     std::string levelFilePath(const std::string& category) const;
 

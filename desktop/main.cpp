@@ -9,7 +9,11 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
+#include "app/GameConfig.h"
+#include "daily/DailyAutomation.h"
+#include "menus/Credits.h"
 #include "menus/MenuAutomation.h"
+#include "rewards/AchievementAutomation.h"
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
@@ -69,6 +73,8 @@ int runHeadless(const Options& o) {
     // The recording platform answers the game's platform calls; `calls` and `callback` reach it.
     // The engine's test scene runs without the game, so it has no platform either.
     AutomationBridge bridge(&RecordingPlatform::shared());
+    // The installation's settings (server addresses) apply headless too.
+    GameConfig::getInstance().load();
     AppDelegate app;
     if (o.engineTest) {
         d->runWithScene(EngineTestScene::create());
@@ -80,6 +86,8 @@ int runHeadless(const Options& o) {
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
         installMenuCommands(driver);
+        installAchievementCommands(driver);
+        installDailyCommands(driver);
         app.applicationDidFinishLaunching();
     }
     // The first frame puts the scene on stage, so the first command already sees it.
@@ -152,6 +160,7 @@ int main(int argc, char** argv) {
     }
     if (o.help) {
         std::fputs(usageText("tavora").c_str(), stdout);
+        std::fputs(("\n" + creditsText()).c_str(), stdout);
         return 0;
     }
     if (o.version) {

@@ -46,7 +46,7 @@ TEST_F(PuzzleContent, BadCatalogueShowsMessageBox) {
     EXPECT_EQ(rec[0].message, "No Categories found");
 }
 
-TEST_F(PuzzleContent, RemoteCatalogueMergesOnceAndSkipsUnsafeIds) {
+TEST_F(PuzzleContent, RemoteCatalogueMergesOnceAndSkipsUnsafeAndRepeatedIds) {
     std::string dl = RemoteCategoryHelper::getInstance()->getWritePath();
     eng::FileUtils::getInstance()->createDirectory(dl);
     writeRaw(dl + "category-metadata.json",
@@ -56,7 +56,10 @@ TEST_F(PuzzleContent, RemoteCatalogueMergesOnceAndSkipsUnsafeIds) {
     auto* p = PuzzleHelper::getInstance();
     p->loadRemoteCategoriesJSON();
     p->loadRemoteCategoriesJSON();  // once per process
-    EXPECT_EQ(p->getCategoriesRemote(), (std::vector<std::string>{"space", "movies"}));
+    // A remote entry that repeats a packaged id is skipped: the packaged category stays playable.
+    EXPECT_EQ(p->getCategoriesRemote(), (std::vector<std::string>{"space"}));
+    EXPECT_FALSE(p->isCategoryRemote("movies"));
+    EXPECT_EQ(p->levelFilePath("movies"), "puzzles/en_movies.json");
     EXPECT_TRUE(p->isCategoryRemote("space"));
     EXPECT_EQ(p->getCategoryIcon("space"), "space");
     EXPECT_EQ(p->getCategoryDescription("space"), "Stars");
@@ -252,4 +255,15 @@ TEST_F(PuzzleContent, SelectedWord) {
     EXPECT_EQ(p->getKnownCharacters(), (std::vector<int>{0, 2}));
     EXPECT_EQ(p->getWordTagsInWord(), (std::vector<int>{0, 5, 2, 7}));
     EXPECT_EQ(p->getChestLetterPos(), 1);
+}
+
+TEST_F(PuzzleContent, PictureDescriptionIsReadWithTheWord) {
+    auto* p = loadWords(R"({"word":"duck","hint-type":"image","images":["1f986.png"],"image-category":"Pond life",
+                           "image-description":"a brown water bird with a flat orange beak"},
+                          {"word":"swan","hint-type":"text","hint-text":"Graceful white bird"})");
+    EXPECT_EQ(p->getHintDescription(0), "a brown water bird with a flat orange beak");
+    EXPECT_EQ(p->getHintDescription(1), "");   // files without the member read as before
+    EXPECT_EQ(p->getHintDescription(7), "");   // no such word
+    EXPECT_EQ(p->getWord(0), "DUCK");
+    EXPECT_EQ(p->getNofImages(0), 1);
 }

@@ -63,6 +63,7 @@ protected:
 
 TEST_F(Menu, RowsDependOnConsentAndTheCreditsPage) {
     using V = std::vector<int>;
+    MenuHooks::get().showCredits = nullptr;
     EXPECT_EQ(menu(run(1))->rowCodes(), (V{2, 4, 5, 6, 7, 8, 9, 10}));
     store()->setBoolForKey("consent_dialog_shown", true);
     EXPECT_EQ(menu(run(1))->rowCodes(), (V{2, 4, 5, 6, 7, 8, 9, 11, 10}));
