@@ -288,6 +288,10 @@ def run(exe, resources, out, size, check):
     g.step(3.5)
     tutorial_flows(g, check)
     menu_flows(g, check, False)
+    g.open_menu()
+    if g.tree("menu-row-12"):
+        g.tap(*g.menu_row(8), wait=0.6)
+        check(g.cmd("scene")["name"] == "CreditsScene", "%s: the Credits row opens the credits page" % size)
     g.close()
 
     # A consent prompt at start: the terms, then the consent page, then the lobby.
