@@ -1,6 +1,9 @@
 // DialogsTest.cpp: data settings, support, the critical update prompt and the other-apps page
 // opened from a real scene, with the pages served by a loopback server.
+#include <algorithm>
+
 #include "PrivacyFixture.h"
+#include "engine/ui/Widget.h"
 #include "platform/PlatformBridge.h"
 #include "privacy/CriticalUpdate.h"
 #include "privacy/DataSettings.h"
@@ -135,5 +138,34 @@ TEST_F(Dialogs, MoreAppsWithoutTheServerStillLeadsBack) {
     tap(eng::Vec2(38, 1086));
     EXPECT_EQ(running()->getTag(), 1);
     back();
+    EXPECT_FALSE(m->eng::Node::isVisible());
+}
+
+TEST_F(Dialogs, TappingThePagesLinksActsOnThem) {
+    fixture::Server& srv = startServer(false);
+    srv.route("/more-apps", {200, "text/html",
+                             "<p><a href=\"tavora:file:///etc/passwd\">Bad link</a></p>"
+                             "<p><a href=\"tavora:https://apps.example/quiz\">Quiz game</a></p>"
+                             "<p><a href=\"tavora:back\">Back to the game</a></p>"});
+    LobbyScene* l = lobby();
+    l->showMoreAppsPage(true);
+    ASSERT_TRUE(settle());
+    MoreApps* m = l->getMoreApps();
+    // The page's rows that carry a link, top to bottom, as a player sees them.
+    std::vector<eng::Node*> rows;
+    for (const auto& c : m->getScrollView()->getInnerContainer()->getChildren())
+        if (dynamic_cast<eng::Widget*>(c.get())) rows.push_back(c.get());
+    ASSERT_EQ(rows.size(), 3u);
+    std::sort(rows.begin(), rows.end(), [](eng::Node* a, eng::Node* b) { return a->getPositionY() > b->getPositionY(); });
+    platform().clear();
+    tap(world(rows[0]));
+    EXPECT_TRUE(eng::OpenUrl::recorded().empty());
+    EXPECT_EQ(platform().count("trackFirebaseEvent"), 0);
+    tap(world(rows[1]));
+    ASSERT_EQ(eng::OpenUrl::recorded().size(), 1u);
+    EXPECT_EQ(eng::OpenUrl::recorded()[0], "https://apps.example/quiz");
+    EXPECT_EQ(platform().count("trackFirebaseEvent"), 1);
+    EXPECT_TRUE(m->eng::Node::isVisible());
+    tap(world(rows[2]));
     EXPECT_FALSE(m->eng::Node::isVisible());
 }
