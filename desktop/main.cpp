@@ -17,6 +17,7 @@
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
+#include "rewards/RewardsAutomation.h"
 #include "app/AppDelegate.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
@@ -31,7 +32,6 @@
 #include "engine/services/SettingsStore.h"
 #include "platform/AutomationBridge.h"
 #include "platform/DesktopPlatform.h"
-#include "platform/PlatformSetup.h"
 #include "platform/PlatformSide.h"
 #include "platform/RecordingPlatform.h"
 
@@ -48,6 +48,9 @@ void configure(const Options& o, const std::string& exe) {
     fu->setResourceRoot(o.resources.empty() ? defaultResourceDir(exe) : o.resources);
     if (!o.dataDir.empty()) fu->setWritablePath(o.dataDir);
     if (o.hasSeed) eng::Random::seed(o.seed);
+    // The installation settings (server addresses, CA file) before anything goes online.
+    GameConfig::getInstance().load();
+    GameConfig::getInstance().configureHttp();
     eng::Director* d = eng::Director::getInstance();
     d->setFrameSize(eng::Size(float(o.width), float(o.height)));
     // 640 design units wide, the height following the frame's shape.
@@ -73,8 +76,8 @@ int runHeadless(const Options& o) {
     // The recording platform answers the game's platform calls; `calls` and `callback` reach it.
     // The engine's test scene runs without the game, so it has no platform either.
     AutomationBridge bridge(&RecordingPlatform::shared());
-    // The installation's settings (server addresses) apply headless too.
-    GameConfig::getInstance().load();
+    DesktopPlatform downloader;
+    if (o.realDownloads) RecordingPlatform::shared().setDownloadForwarder(&downloader);
     AppDelegate app;
     if (o.engineTest) {
         d->runWithScene(EngineTestScene::create());
@@ -86,6 +89,7 @@ int runHeadless(const Options& o) {
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
         installMenuCommands(driver);
+        installRewardCommands(driver);
         installAchievementCommands(driver);
         installDailyCommands(driver);
         app.applicationDidFinishLaunching();
@@ -104,6 +108,7 @@ int runHeadless(const Options& o) {
             status = 2;
         }
     }
+    RecordingPlatform::shared().setDownloadForwarder(nullptr);
     eng::SettingsStore::destroyInstance();
     d->setRenderer(nullptr);
     return status;
@@ -121,8 +126,10 @@ int runWindowed(const Options& o) {
         return 1;
     }
     eng::Director* d = eng::Director::getInstance();
-    // The desktop side with the installation settings, the consent answer and the update check.
-    installPlatform(false, nullptr);
+    DesktopPlatform platform;
+    setPlatformSide(&platform);
+    // The consent answer (asked when none is kept) and the update check.
+    platform.start();
     AppDelegate app;
     window.onMinimise = [&app] { app.applicationDidEnterBackground(); };
     window.onRestore = [&app] { app.applicationWillEnterForeground(); };
@@ -141,6 +148,9 @@ int runWindowed(const Options& o) {
         if (next < now - interval) next = now;  // fell behind: do not try to catch up
         std::this_thread::sleep_until(next);
     }
+    // Closing the window is the last the game hears of this session: it saves exactly as going
+    // to the background does (a minimised window already has).
+    if (!o.engineTest && !app.isInBackground()) app.applicationDidEnterBackground();
     eng::SettingsStore::destroyInstance();
     d->setRenderer(nullptr);
     setPlatformSide(nullptr);

@@ -180,7 +180,7 @@ bool updateRequired(const std::string& json, const std::string& current, std::st
         }
         return "";
     };
-    const std::string page = str({"release_page", "url", "download_url"});
+    const std::string page = str({"store", "release_page", "url", "download_url"});
     if (isWebLink(page)) releasePage = page;
     const std::string latest = str({"version", "latest", "latest_version"});
     const std::string minimum = str({"minimum", "min_version", "minimum_version", "critical_below"});

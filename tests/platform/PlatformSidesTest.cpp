@@ -6,7 +6,6 @@
 #include "platform/AutomationBridge.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/services/OpenUrl.h"
-#include "app/GameConfig.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/PlatformSetup.h"
 #include "platform/PlatformBridge.h"
@@ -146,17 +145,21 @@ TEST_F(Desktop, SettingsFromTheConfiguration) {
     EXPECT_TRUE(PCIsVideoReady(WATCH_VIDEO_FOR_COINS));
 }
 
-TEST_F(Desktop, SupportOpensTheServerFormAndConfirmGoesThroughTheMessageBoxService) {
+TEST_F(Desktop, SupportOpensTheFormAndConfirmGoesThroughTheMessageBoxService) {
     eng::OpenUrl::clearRecorded();
-    PCSupportEmail("COHORT : 3\nGAME ID : u 1\n");
+    PCSupportEmail("COHORT : 2\nGAME ID : abc\n");
     ASSERT_EQ(eng::OpenUrl::recorded().size(), 1u);
-    EXPECT_EQ(eng::OpenUrl::recorded()[0], GameConfig::getInstance().supportUrl + "?cohort=3&game_id=u%201");
+    EXPECT_EQ(eng::OpenUrl::recorded()[0], GameConfig::getInstance().supportUrl + "?cohort=2&gameid=abc");
+    // Without a form to open, the support address is shown instead.
+    GameConfig::getInstance().supportUrl = "file:///nowhere";
+    PCSupportEmail("help");
     eng::MessageBox::pushScriptedAnswer(true);
     PCShowConfirmDialog("Conflict", "Use the server copy?");
     auto rec = eng::MessageBox::recorded();
-    ASSERT_EQ(rec.size(), 1u);
-    EXPECT_EQ(rec[0].kind, "confirm");
-    EXPECT_EQ(rec[0].title, "Conflict");
+    ASSERT_EQ(rec.size(), 2u);
+    EXPECT_EQ(rec[0].kind, "alert");
+    EXPECT_EQ(rec[1].kind, "confirm");
+    EXPECT_EQ(rec[1].title, "Conflict");
     eng::MainQueue::drain();
     EXPECT_EQ(lastEvent(CONFIRM_DIALOG_NOTIFICATION)->text, "yes");
 }

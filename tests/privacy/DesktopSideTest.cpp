@@ -55,7 +55,7 @@ TEST_F(DesktopSide, ShareCopiesAnHttpsLinkAndSaysSo) {
 TEST_F(DesktopSide, SupportOpensTheServersFormWithCohortAndGameId) {
     PCSupportEmail("COHORT : 7\nGAME ID : ab&c\n");
     ASSERT_EQ(eng::OpenUrl::recorded().size(), 1u);
-    EXPECT_EQ(eng::OpenUrl::recorded()[0], GameConfig::getInstance().supportUrl + "?cohort=7&game_id=ab%26c");
+    EXPECT_EQ(eng::OpenUrl::recorded()[0], GameConfig::getInstance().supportUrl + "?cohort=7&gameid=ab%26c");
 }
 
 TEST_F(DesktopSide, MyDataExportsTheSettingsAndTheAnalyticsLog) {

@@ -168,6 +168,7 @@ TEST(VersionDocument, UpdateOnlyBelowTheMinimumOrACriticalRelease) {
     } cases[] = {
         {R"({"version":"1.2.0","minimum":"1.1.0","url":"https://h/release"})", "1.1.0", false, "https://h/release"},
         {R"({"version":"1.2.0","minimum":"1.1.0"})", "1.0.9", true, ""},
+        {R"({"version":"1.2.0","minimum":"1.2.0","store":"https://h/store/page"})", "1.1.0", true, "https://h/store/page"},
         {R"({"version":"1.10.0","critical":true})", "1.9.0", true, ""},
         {R"({"version":"1.10.0","critical":false})", "1.9.0", false, ""},
         {R"({"version":"1.0","critical":true})", "1.0.0", false, ""},
