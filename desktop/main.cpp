@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
-#include "app/GameConfig.h"
 #include "daily/DailyAutomation.h"
 #include "menus/Credits.h"
 #include "menus/MenuAutomation.h"
@@ -19,6 +18,7 @@
 #include "play/QuestionAutomation.h"
 #include "rewards/RewardsAutomation.h"
 #include "app/AppDelegate.h"
+#include "app/GameConfig.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
 #include "engine/automation/ScriptDriver.h"
