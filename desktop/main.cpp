@@ -115,7 +115,8 @@ int runWindowed(const Options& o) {
     eng::Director* d = eng::Director::getInstance();
     DesktopPlatform platform;
     setPlatformSide(&platform);
-    platform.checkForUpdate();
+    // The consent answer (asked when none is kept) and the update check.
+    platform.start();
     AppDelegate app;
     window.onMinimise = [&app] { app.applicationDidEnterBackground(); };
     window.onRestore = [&app] { app.applicationWillEnterForeground(); };
