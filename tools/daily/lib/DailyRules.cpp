@@ -171,12 +171,24 @@ std::string clueFromGloss(const std::string& gloss, char pos) {
 }
 
 std::string titleCase(const std::string& s) {
-    std::string out = s;
-    bool start = true;
-    for (char& c : out) {
-        if (start && std::isalpha(static_cast<unsigned char>(c))) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        start = c == ' ' || c == '-';
+    // Short joining words stay in lower case: "Pot of Food", "Cloud with Snow".
+    static const std::set<std::string> small = {"of", "with", "without", "and", "the", "a", "an", "in", "on", "for", "to"};
+    std::string out, word;
+    auto flush = [&] {
+        if (!word.empty() && (out.empty() || !small.count(word)))
+            word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+        out += word;
+        word.clear();
+    };
+    for (char c : s) {
+        if (c == ' ' || c == '-') {
+            flush();
+            out += c;
+        } else {
+            word += c;
+        }
     }
+    flush();
     return out;
 }
 
