@@ -22,6 +22,7 @@ TEST(DailyRules, CluesThatRevealTheirAnswer) {
         {"The coldest season of the year", "winter", false},
         {"Round part that turns on an axle", "wheel", false},
         {"Line of stitches", "lining", true},
+        {"To be awake, be there", "wake", true},          // inside another word
     };
     for (const auto& c : cases) EXPECT_EQ(textGivesAway(c.clue, c.answer), c.reveals) << c.clue << " / " << c.answer;
 }

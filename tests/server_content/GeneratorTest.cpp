@@ -1,6 +1,7 @@
 // GeneratorTest.cpp: daily puzzles made from the real word data obey the content rules and the filters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "content/format/LevelFile.h"
@@ -66,6 +67,10 @@ TEST(DailyGenerator, PoolsHoldOnlyFairCandidates) {
     EXPECT_FALSE(text.count("values")); // plural of another lemma
     EXPECT_FALSE(text.count("murder")); // blocklist
     EXPECT_TRUE(text.count("house"));
+    // A picture's caption comes from a fair sense of its name, never a slur sense.
+    const auto taco = std::find_if(d.pools.image.begin(), d.pools.image.end(), [](const Candidate& c) { return c.answer == "taco"; });
+    ASSERT_NE(taco, d.pools.image.end());
+    EXPECT_EQ(taco->caption, "Food & drink");
     for (Reject r : {Reject::NotPlainWord, Reject::Rare, Reject::ProperNoun, Reject::Inflected, Reject::Blocked,
                      Reject::ClueLength, Reject::GivesAway})
         EXPECT_GT(d.log.count(r), 0) << rejectName(r);

@@ -205,8 +205,16 @@ Reject pictureWord(const std::string& w, const Sources& src) {
 }
 
 std::string pictureCaption(const std::string& w, const WordNet& wn) {
+    // The first sense that is neither a name nor marked: "taco" is food, not its slur sense.
     const Lemma* n = wn.find(w, 'n');
-    std::string cap = n && !n->senses.empty() ? lexCaption(n->senses[0].lexFile) : "Picture";
+    std::string cap = "Picture";
+    if (n)
+        for (const Sense& s : n->senses)
+            if (!s.capitalised && std::none_of(s.usage.begin(), s.usage.end(), isMarkedUsage) &&
+                !glossIsMarked(s.gloss.substr(0, s.gloss.find('"')))) {
+                cap = lexCaption(s.lexFile);
+                break;
+            }
     if (textGivesAway(cap, w)) cap = "Picture";
     return cap;
 }
