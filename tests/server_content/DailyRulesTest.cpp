@@ -23,6 +23,7 @@ TEST(DailyRules, CluesThatRevealTheirAnswer) {
         {"Round part that turns on an axle", "wheel", false},
         {"Line of stitches", "lining", true},
         {"To be awake, be there", "wake", true},          // inside another word
+        {"Relating to human society", "social", true},    // one stem, two endings
     };
     for (const auto& c : cases) EXPECT_EQ(textGivesAway(c.clue, c.answer), c.reveals) << c.clue << " / " << c.answer;
 }

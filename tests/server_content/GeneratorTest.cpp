@@ -71,6 +71,9 @@ TEST(DailyGenerator, PoolsHoldOnlyFairCandidates) {
     const auto taco = std::find_if(d.pools.image.begin(), d.pools.image.end(), [](const Candidate& c) { return c.answer == "taco"; });
     ASSERT_NE(taco, d.pools.image.end());
     EXPECT_EQ(taco->caption, "Food & drink");
+    const auto coral = std::find_if(d.pools.image.begin(), d.pools.image.end(), [](const Candidate& c) { return c.answer == "coral"; });
+    ASSERT_NE(coral, d.pools.image.end());
+    EXPECT_NE(coral->caption, "Qualities");  // the reef, not the colour
     for (Reject r : {Reject::NotPlainWord, Reject::Rare, Reject::ProperNoun, Reject::Inflected, Reject::Blocked,
                      Reject::ClueLength, Reject::GivesAway})
         EXPECT_GT(d.log.count(r), 0) << rejectName(r);

@@ -54,7 +54,8 @@ std::string stem(const std::string& word) {
         {"ational", "ate"}, {"ization", "ize"}, {"fulness", "ful"}, {"ousness", "ous"}, {"iveness", "ive"},
         {"ations", "ate"}, {"ation", "ate"}, {"nesses", ""}, {"ness", ""}, {"ments", ""}, {"ment", ""},
         {"ingly", ""}, {"ings", ""}, {"ing", ""}, {"ies", "y"}, {"ied", "y"}, {"iers", "y"}, {"ier", "y"},
-        {"ers", ""}, {"er", ""}, {"est", ""}, {"edly", ""}, {"ed", ""}, {"ly", ""}, {"es", ""}, {"s", ""},
+        {"ety", ""}, {"ity", ""}, {"ers", ""}, {"er", ""}, {"est", ""}, {"edly", ""}, {"ed", ""}, {"ally", ""},
+        {"al", ""}, {"ly", ""}, {"es", ""}, {"s", ""},
         {"e", ""},
     };
     std::string w = word;

@@ -208,9 +208,11 @@ std::string pictureCaption(const std::string& w, const WordNet& wn) {
     // The first sense that is neither a name nor marked: "taco" is food, not its slur sense.
     const Lemma* n = wn.find(w, 'n');
     std::string cap = "Picture";
+    // A picture shows a thing, so only senses of things count: "coral" is the animal, not the colour.
+    static const std::set<int> concrete = {5, 6, 8, 13, 15, 17, 18, 19, 20, 27};
     if (n)
         for (const Sense& s : n->senses)
-            if (!s.capitalised && std::none_of(s.usage.begin(), s.usage.end(), isMarkedUsage) &&
+            if (!s.capitalised && concrete.count(s.lexFile) && std::none_of(s.usage.begin(), s.usage.end(), isMarkedUsage) &&
                 !glossIsMarked(s.gloss.substr(0, s.gloss.find('"')))) {
                 cap = lexCaption(s.lexFile);
                 break;
