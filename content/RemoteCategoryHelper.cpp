@@ -1,6 +1,7 @@
 // RemoteCategoryHelper.cpp: the download folder; download reports are ignored for now.
 #include "content/RemoteCategoryHelper.h"
 
+#include "daily/DailyQuizHelper.h"
 #include "engine/services/FileUtils.h"
 
 RemoteCategoryHelper* RemoteCategoryHelper::getInstance() {
@@ -22,7 +23,9 @@ void RemoteCategoryHelper::handleDownloadStatus(const std::string&, bool) {}
 
 void RemoteCategoryHelper::handleDownloadProgress(const std::string&, int) {}
 
-void RemoteCategoryHelper::loadMetaDataJSON() {}
+// No downloadable catalogue yet: its icon pack is settled at once, so the daily quiz's
+// metadata loads now.
+void RemoteCategoryHelper::loadMetaDataJSON() { DailyQuizHelper::getInstance()->loadMetaDataJSON(); }
 
 bool RemoteCategoryHelper::isCategoryDownloaded(const std::string&) { return false; }
 

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
+#include "app/GameConfig.h"
+#include "daily/DailyAutomation.h"
 #include "menus/MenuAutomation.h"
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
@@ -68,6 +70,8 @@ int runHeadless(const Options& o) {
     // The recording platform answers the game's platform calls; `calls` and `callback` reach it.
     // The engine's test scene runs without the game, so it has no platform either.
     AutomationBridge bridge(&RecordingPlatform::shared());
+    // The installation's settings (server addresses) apply headless too.
+    GameConfig::getInstance().load();
     AppDelegate app;
     if (o.engineTest) {
         d->runWithScene(EngineTestScene::create());
@@ -79,6 +83,7 @@ int runHeadless(const Options& o) {
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
         installMenuCommands(driver);
+        installDailyCommands(driver);
         app.applicationDidFinishLaunching();
     }
     // The first frame puts the scene on stage, so the first command already sees it.
