@@ -150,10 +150,18 @@ TEST_F(ServerContentTree, EveryDayOfTheMetadataHasAnArchiveThatPlays) {
     const std::string text = bytesOf(kTree / "content/daily-quiz/metadata.json");
     meta.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
     ASSERT_TRUE(meta.IsObject() && meta["smiley-pack-version"].IsInt() && meta["year"].IsObject());
-    const std::string dq = DailyQuizHelper::getInstance()->getWritePath();
-    std::string err;
-    ASSERT_TRUE(eng::ZipArchive::extractFile((kTree / "content/daily-quiz/smileypack_webp.zip").string(), dq, eng::ZipLimits{}, &err))
-        << err;
+    // The daily quiz service reads the metadata and installs the packs as after a download.
+    DailyQuizHelper* h = DailyQuizHelper::getInstance();
+    h->reset();
+    const std::string dq = data + "daily-quiz/";
+    h->setWritePath(dq);
+    eng::FileUtils::getInstance()->createDirectory(dq);
+    writeRaw(dq + "metadata.json", text);
+    store()->setDoubleForKey("metadata_last_updated_time_new", eng::Clock::getInstance().wallTime());
+    h->loadMetaDataJSON();
+    ASSERT_TRUE(h->isMetadataLoaded());
+    writeRaw(dq + "smileypack_webp.zip", bytesOf(kTree / "content/daily-quiz/smileypack_webp.zip"));
+    ASSERT_TRUE(h->decompress(dq + "smileypack_webp.zip"));
     static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
     std::set<std::string> listed;
@@ -162,21 +170,26 @@ TEST_F(ServerContentTree, EveryDayOfTheMetadataHasAnArchiveThatPlays) {
         const std::string year = y.name.GetString();
         for (int m = 1; m <= 12; ++m) {
             if (!y.value.HasMember(months[m - 1])) continue;
+            // The yearly archives are played in a leap year here, so 29 February opens too.
+            const int yr = year == "Current Year" ? 2020 : std::stoi(year);
+            h->loadQuizAvailDaysInMonth(m, yr);
             for (const auto& e : y.value[months[m - 1]].GetArray()) {
                 ASSERT_TRUE(e.IsArray() && e.Size() == 3 && e[0].IsInt() && e[1].IsString() && e[2].IsString());
                 const int d = e[0].GetInt();
                 EXPECT_GT(e[1].GetStringLength(), 0u);
+                EXPECT_EQ(h->getDayName(d), e[1].GetString());
                 std::string icon = e[2].GetString();
                 icon = icon.substr(0, icon.find(".png"));
-                EXPECT_TRUE(fs::is_regular_file(dq + "smileypack_webp/" + icon + ".webp")) << icon;
-                // The yearly archives are played in a leap year here, so 29 February opens too.
-                const int yr = year == "Current Year" ? 2020 : std::stoi(year);
+                EXPECT_EQ(h->getIconUrl(d), dq + "smileypack_webp/" + icon + ".webp") << year << " " << m << " " << d;
+                EXPECT_TRUE(h->isQuizAvailableOnServer(d, m, yr));
                 const std::string name = PuzzleHelper::dailyQuizFolderFor(d, m, yr);
                 EXPECT_EQ(year == "Current Year", name.size() == 4) << name;
                 listed.insert(name);
                 const fs::path zip = kTree / "store/daily-quiz/quizzes" / (name + ".zip");
                 expectArchiveLayout(zip, "quiz.json");
-                ASSERT_TRUE(eng::ZipArchive::extractFile(zip.string(), dq, eng::ZipLimits{}, &err)) << err;
+                writeRaw(dq + name + ".zip", bytesOf(zip));
+                ASSERT_TRUE(h->decompress(dq + name + ".zip", "quiz.json")) << name;
+                EXPECT_TRUE(h->isQuizDownloaded(d, m, yr)) << name;
                 ASSERT_TRUE(p->initDailyQuiz(d, m, yr)) << name;
                 expectPlayableLevel(p, name);
             }
