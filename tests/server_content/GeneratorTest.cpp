@@ -73,7 +73,7 @@ TEST(DailyGenerator, PoolsHoldOnlyFairCandidates) {
     EXPECT_EQ(taco->caption, "Food & drink");
     const auto coral = std::find_if(d.pools.image.begin(), d.pools.image.end(), [](const Candidate& c) { return c.answer == "coral"; });
     ASSERT_NE(coral, d.pools.image.end());
-    EXPECT_NE(coral->caption, "Qualities");  // the reef, not the colour
+    EXPECT_EQ(coral->caption, "Animals");  // the reef, not the colour
     for (Reject r : {Reject::NotPlainWord, Reject::Rare, Reject::ProperNoun, Reject::Inflected, Reject::Blocked,
                      Reject::ClueLength, Reject::GivesAway})
         EXPECT_GT(d.log.count(r), 0) << rejectName(r);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <rapidjson/document.h>
@@ -208,15 +209,20 @@ std::string pictureCaption(const std::string& w, const WordNet& wn) {
     // The first sense that is neither a name nor marked: "taco" is food, not its slur sense.
     const Lemma* n = wn.find(w, 'n');
     std::string cap = "Picture";
-    // A picture shows a thing, so only senses of things count: "coral" is the animal, not the colour.
-    static const std::set<int> concrete = {5, 6, 8, 13, 15, 17, 18, 19, 20, 27};
+    // A picture shows a thing, so only senses of things count, living things and food first:
+    // "coral" is not the colour, "hyacinth" is the flower rather than the gem.
+    static const int concrete[] = {5, 20, 13, 6, 8, 18, 17, 19, 15, 27};
+    int best = static_cast<int>(std::size(concrete));
     if (n)
-        for (const Sense& s : n->senses)
-            if (!s.capitalised && concrete.count(s.lexFile) && std::none_of(s.usage.begin(), s.usage.end(), isMarkedUsage) &&
+        for (const Sense& s : n->senses) {
+            const auto at = std::find(std::begin(concrete), std::end(concrete), s.lexFile);
+            const int rank = static_cast<int>(at - std::begin(concrete));
+            if (rank < best && !s.capitalised && std::none_of(s.usage.begin(), s.usage.end(), isMarkedUsage) &&
                 !glossIsMarked(s.gloss.substr(0, s.gloss.find('"')))) {
+                best = rank;
                 cap = lexCaption(s.lexFile);
-                break;
             }
+        }
     if (textGivesAway(cap, w)) cap = "Picture";
     return cap;
 }
@@ -238,7 +244,7 @@ void addPictureCandidates(const Sources& src, Pools& pools, FilterLog& log) {
         // A keyword links pictures only when it is a word of their names: "chart" links bar
         // chart, chart increasing and chart decreasing; "five" does not link the hand gestures.
         const auto nameWords = wordsOf(e.name);
-        static const std::set<std::string> notPictures = {"japanese", "button", "symbol", "sign", "squared", "keycap", "mark"};
+        static const std::set<std::string> notPictures = {"japanese", "button", "symbol", "sign", "squared", "keycap", "mark", "arrow"};
         const bool pictured = std::none_of(nameWords.begin(), nameWords.end(), [](const std::string& w) { return notPictures.count(w) > 0; });
         for (const auto& k : e.keywords)
             if (pictured)
