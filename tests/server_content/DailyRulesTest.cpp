@@ -22,7 +22,8 @@ TEST(DailyRules, CluesThatRevealTheirAnswer) {
         {"The coldest season of the year", "winter", false},
         {"Round part that turns on an axle", "wheel", false},
         {"Line of stitches", "lining", true},
-        {"To be awake, be there", "wake", true},          // inside another word
+        {"To be awake, be there", "wake", true},          // the end of another word
+        {"Having good fortune when the dice roll", "controller", false},
         {"Relating to human society", "social", true},    // one stem, two endings
     };
     for (const auto& c : cases) EXPECT_EQ(textGivesAway(c.clue, c.answer), c.reveals) << c.clue << " / " << c.answer;

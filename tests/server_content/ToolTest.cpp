@@ -6,6 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <rapidjson/document.h>
+#include <rapidjson/writer.h>
+#include <rapidjson/stringbuffer.h>
+
 #include "tests/common/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -79,5 +83,35 @@ TEST(ServerContentTool, RefusesACategoryThatReusesAPackagedOne) {
     EXPECT_NE(run(args), 0);
     EXPECT_NE(run("daily --tree " + (dir / "t") + " --packages " PICTURE_PACKAGES " --cache " + (dir / "c") +
                   " --data " DAILY_DATA " --months 13 --dated none"),
+              0);
+}
+
+TEST(ServerContentTool, RefusesAClueThatGivesAwayAnAnswerOfItsLevel) {
+    TempDir dir;
+    rapidjson::Document doc;
+    const std::string text = bytesOf(DOWNLOADABLE_DIR "/transport.json");
+    doc.Parse(text.c_str());
+    ASSERT_TRUE(doc.IsObject());
+    auto& words = doc["levels"][0]["words"];
+    rapidjson::Value* textWord = nullptr;
+    std::string other;
+    for (auto& w : words.GetArray()) {
+        if (!textWord && std::string(w["kind"].GetString()) == "text") textWord = &w;
+        else if (other.empty()) other = w["answer"].GetString();
+    }
+    ASSERT_TRUE(textWord && !other.empty());
+    const std::string clue = "Goes well with a " + other;
+    (*textWord)["text"].SetString(clue.c_str(), static_cast<rapidjson::SizeType>(clue.size()), doc.GetAllocator());
+    rapidjson::StringBuffer buf;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    doc.Accept(w);
+    std::ofstream(dir / "transport.json") << buf.GetString();
+    const std::string args = "categories --tree " + (dir / "tree") + " --packages " PICTURE_PACKAGES " --cache " +
+                             (dir / "cache") + " --packaged " PACKAGED_DIR " --icons " DOWNLOADABLE_DIR "/icons.txt " +
+                             (dir / "transport.json");
+    EXPECT_NE(run(args), 0);
+    // The untouched file passes.
+    EXPECT_EQ(run("categories --tree " + (dir / "tree2") + " --packages " PICTURE_PACKAGES " --cache " + (dir / "cache") +
+                  " --packaged " PACKAGED_DIR " --icons " DOWNLOADABLE_DIR "/icons.txt " DOWNLOADABLE_DIR "/transport.json"),
               0);
 }

@@ -78,8 +78,11 @@ bool revealsWord(const std::string& token, const std::string& answer) {
     if (st.size() >= 3 && st == sa) return true;
     const std::string& shorter = token.size() < answer.size() ? token : answer;
     const std::string& longer = token.size() < answer.size() ? answer : token;
-    // Four letters or more inside the other word: "wake" in "awake", "tree" in "trees".
-    if (shorter.size() >= 4 && longer.find(shorter) != std::string::npos) return true;
+    // Four letters or more opening or closing the other word: "tree" in "trees", "wake" in
+    // "awake" (but not "roll" inside "controller").
+    if (shorter.size() >= 4 && (longer.compare(0, shorter.size(), shorter) == 0 ||
+                                longer.compare(longer.size() - shorter.size(), shorter.size(), shorter) == 0))
+        return true;
     size_t common = 0;
     while (common < shorter.size() && token[common] == answer[common]) ++common;
     return common >= 5;

@@ -35,7 +35,7 @@ std::vector<std::string> wordsOf(std::string_view text);
 // A crude English stem: strips the common endings (-s, -es, -ies, -ed, -ing, -er, -ly, ...).
 std::string stem(const std::string& word);
 // Whether `token` (a word of a clue) reveals `answer`: the same word, the same stem, one a
-// part of the other (four letters or more), or five or more leading letters in common.
+// the start or the end of the other (four letters or more), or five leading letters in common.
 bool revealsWord(const std::string& token, const std::string& answer);
 // Whether any word of the text reveals the answer (letters only, any case).
 // A number word ("twelve") is also given away by any digit in the text.

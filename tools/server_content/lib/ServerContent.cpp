@@ -171,11 +171,23 @@ Counts buildCategories(const CategoryOptions& o) {
         for (const auto& x : content::validateAuthored(c, o.packages)) fault(x.describe());
         if (packagedIds.count(c.id)) fault(c.id + ": the id is a packaged category's");
         if (std::any_of(cats.begin(), cats.end(), [&](const auto& k) { return k.id == c.id; })) fault(c.id + ": two files share the id");
-        for (size_t li = 0; li < c.levels.size(); ++li)
-            for (const auto& w : c.levels[li].words) {
+        for (size_t li = 0; li < c.levels.size(); ++li) {
+            const auto& words = c.levels[li].words;
+            for (const auto& w : words) {
                 auto [it, fresh] = takenAnswers.emplace(w.letters(), c.id);
                 if (!fresh) fault(c.id + " level " + std::to_string(li) + " '" + w.answer + "': the answer is already in " + it->second);
+                // The daily puzzles' fairness rule: no clue or caption names an answer of its level.
+                for (const auto& o : words)
+                    for (const std::string* t : {&w.text, &w.caption})
+                        if (daily::textGivesAway(*t, o.answer))
+                            fault(c.id + " level " + std::to_string(li) + " '" + w.answer + "': \"" + *t + "\" gives away '" +
+                                  o.answer + "'");
+                for (const auto& line : w.lines)
+                    for (const auto& o : words)
+                        if (daily::textGivesAway(line, o.answer))
+                            fault(c.id + " level " + std::to_string(li) + " '" + w.answer + "': a lyrics line gives away '" + o.answer + "'");
             }
+        }
         cats.push_back(std::move(c));
     }
     const auto icons = readIconList(o.iconList);
