@@ -394,6 +394,16 @@ std::vector<DayPuzzle> generateMonth(const Pools& pools, const std::vector<DaySp
                                      std::vector<std::string>& failures) {
     std::vector<DayPuzzle> out;
     std::set<std::string> used;  // answers of the month so far
+    // Each month draws from its own share of the words, so a common word comes back in about
+    // one month of three rather than in every month; the share depends on the month's seed only.
+    auto share = [&](const std::vector<Candidate>& pool, uint64_t oneIn, size_t atLeast) {
+        std::vector<Candidate> out;
+        for (const Candidate& c : pool)
+            if (mixSeed(seed, "share-" + c.answer) % oneIn == 0) out.push_back(c);
+        return out.size() >= atLeast ? out : pool;
+    };
+    const std::vector<Candidate> textPool = share(pools.text, 3, days.size() * 8);
+    const std::vector<Candidate> imagePool = share(pools.image, 2, days.size() * 3);
     for (const DaySpec& spec : days) {
         const Date& date = spec.date;
         const std::string& archive = spec.archive;
@@ -456,9 +466,9 @@ std::vector<DayPuzzle> generateMonth(const Pools& pools, const std::vector<DaySp
                 return false;
             };
             const int texts = 5 + static_cast<int>(rng.below(2));
-            bool ok = take(pools.image, false) && take(pools.emojis, true) && take(pools.gif, true);
-            for (int i = 0; ok && i < texts; ++i) ok = take(pools.text, true);
-            if (ok && rng.below(3) == 0) ok = take(pools.image, false);
+            bool ok = take(imagePool, false) && take(pools.emojis, true) && take(pools.gif, true);
+            for (int i = 0; ok && i < texts; ++i) ok = take(textPool, true);
+            if (ok && rng.below(3) == 0) ok = take(imagePool, false);
             if (!ok) continue;
             // Shuffle so the kinds do not always sit in the same order.
             for (size_t i = words.size(); i > 1; --i) std::swap(words[i - 1], words[rng.below(i)]);
