@@ -15,6 +15,7 @@
 #include "menus/LobbyScene.h"
 #include "platform/PlatformBridge.h"
 #include "privacy/PrivacyScene.h"
+#include "rewards/AchievementsScene.h"
 
 ScreenClass AppDelegate::applyScreenClass(const eng::Size& frame, int osCode) {
     ScreenClass c = classifyScreen(frame.width, frame.height, osCode);
@@ -41,6 +42,7 @@ void AppDelegate::installSceneHooks() {
     h.pushPrivacyScene = [](bool fromMenu) {
         eng::Director::getInstance()->pushScene(PrivacyScene::createScene(fromMenu));
     };
+    h.replaceWithAchievements = [] { eng::Director::getInstance()->replaceScene(AchievementsScene::createScene()); };
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "app/GameConfig.h"
+#include "content/ArchiveInstall.h"
 #include "content/JsonRead.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
@@ -18,7 +18,6 @@
 #include "platform/PlatformBridge.h"
 
 namespace {
-namespace fs = std::filesystem;
 using daily_rules::DayEntry;
 
 constexpr const char* kTimeTimer = "timeServerTimeout";
@@ -240,10 +239,11 @@ void DailyQuizHelper::handleDownloadStatus(const std::string& name, bool ok) {
         if (ok) {
             if (smileyPackReady_) return;
             // A pack that does not unpack leaves the old icons in place, like a failed download.
-            if (decompress(getWritePath() + kSmileyPack))
-                store()->setIntegerForKey("smiley_pack_local_version", smileyPackVersion_), store()->flush();
-            else
-                files()->removeFile(getWritePath() + kSmileyPack);
+            // A pack that does not unpack is treated like a failed download: the old icons stay.
+            if (decompress(getWritePath() + kSmileyPack)) {
+                store()->setIntegerForKey("smiley_pack_local_version", smileyPackVersion_);
+                store()->flush();
+            }
         }
         smileyPackReady_ = true;
     }
@@ -256,40 +256,15 @@ std::string DailyQuizHelper::basename(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-bool DailyQuizHelper::installArchive(const std::string& archivePath, const std::string& required) {
-    auto zip = eng::ZipArchive::open(archivePath);
-    if (!zip) return false;
-    const fs::path dir = fs::path(archivePath).parent_path();
-    const std::string name = basename(archivePath);
-    const fs::path staging = dir / ("." + name + ".staging");
-    std::error_code ec;
-    fs::remove_all(staging, ec);
-    if (!zip->extractTo(staging.string())) {
-        fs::remove_all(staging, ec);
-        return false;
-    }
-    if (!required.empty() && !jsonFileParses((staging / name / required).string())) {
-        fs::remove_all(staging, ec);
-        return false;
-    }
-    // Move each unpacked top-level entry into place; an older copy goes only now.
-    for (const auto& entry : fs::directory_iterator(staging, ec)) {
-        const fs::path target = dir / entry.path().filename();
-        fs::remove_all(target, ec);
-        fs::rename(entry.path(), target, ec);
-        if (ec) {
-            fs::remove_all(staging, ec);
-            return false;
-        }
-    }
-    fs::remove_all(staging, ec);
-    return true;
-}
-
 bool DailyQuizHelper::decompress(const std::string& archivePath, const std::string& requiredFile) {
-    if (!installArchive(archivePath, requiredFile)) return false;
-    files()->removeFile(archivePath);
-    return true;
+    archive_install::Request r;
+    r.zipPath = archivePath;
+    r.requiredFolder = basename(archivePath);
+    if (!requiredFile.empty())
+        r.check = [requiredFile](const std::string& folder) { return jsonFileParses(folder + "/" + requiredFile); };
+    else
+        r.mode = archive_install::Mode::Merge;  // the icon pack: older icons stay beside the new ones
+    return archive_install::install(r);
 }
 
 void DailyQuizHelper::report(const std::string& archive, int percent) {
@@ -310,11 +285,9 @@ void DailyQuizHelper::handleDownloadProgress(const std::string& name, int percen
     }
     report(archive, percent);
     if (percent != 100) return;
-    const std::string zipPath = getWritePath() + archive + ".zip";
-    const bool ok = decompress(zipPath, "quiz.json");
+    const bool ok = decompress(getWritePath() + archive + ".zip", "quiz.json");
     downloading_.erase(archive);
     if (!ok) {
-        files()->removeFile(zipPath);
         report(archive, -1);
         return;
     }

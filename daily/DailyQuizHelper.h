@@ -55,10 +55,10 @@ public:
     bool isSmileyPackReady() const { return smileyPackReady_; }
     void handleDownloadStatus(const std::string& fileName, bool ok);
     void handleDownloadProgress(const std::string& fileName, int percent);
-    // Unpacks an archive beside itself through a staging folder; the top-level folders it
-    // holds replace those of the same name only once everything was written. The archive is
-    // deleted on success. requiredFile, when set, must exist (and parse as JSON) inside the
-    // folder named like the archive.
+    // Unpacks an archive beside itself through a staging folder (see archive_install): the
+    // folder named like the archive is all it may bring. With requiredFile (which must parse
+    // as JSON) the folder replaces the old one, else its files are laid over the old ones.
+    // The archive is deleted either way.
     bool decompress(const std::string& archivePath, const std::string& requiredFile = "");
     static std::string basename(const std::string& path);
 
@@ -108,7 +108,6 @@ private:
     void scheduleTimeRetry();
     void requestMetadata();
     void report(const std::string& archive, int percent);
-    bool installArchive(const std::string& archivePath, const std::string& required);
 
     std::string writePath_;
     daily_rules::QuizClock clock_;

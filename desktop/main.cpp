@@ -12,6 +12,7 @@
 #include "app/GameConfig.h"
 #include "daily/DailyAutomation.h"
 #include "menus/MenuAutomation.h"
+#include "rewards/AchievementAutomation.h"
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
@@ -83,6 +84,7 @@ int runHeadless(const Options& o) {
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
         installMenuCommands(driver);
+        installAchievementCommands(driver);
         installDailyCommands(driver);
         app.applicationDidFinishLaunching();
     }
