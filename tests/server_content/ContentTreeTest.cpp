@@ -96,27 +96,35 @@ void expectPlayableLevel(PuzzleHelper* p, const std::string& what) {
 
 class ServerContentTree : public GameTest {};
 
-TEST_F(ServerContentTree, CategoryArchivesUnpackAndLoadInTheGame) {
+TEST_F(ServerContentTree, CategoryArchivesInstallAndLoadInTheGame) {
     const auto archives = archivesIn(kTree / "store/main-puzzle/categories");
     ASSERT_GE(archives.size(), 4u);
-    const std::string dl = RemoteCategoryHelper::getInstance()->getWritePath();
+    // The downloadable-category service takes the catalogue and the icon pack as downloaded.
+    RemoteCategoryHelper* r = RemoteCategoryHelper::getInstance();
+    r->reset();
+    const std::string dl = r->getWritePath();
     eng::FileUtils::getInstance()->createDirectory(dl);
     writeRaw(dl + "category-metadata.json", bytesOf(kTree / "content/main-puzzle/category-metadata.json"));
-    for (const auto& a : archives) {
-        expectArchiveLayout(a, "en_" + a.stem().string() + ".json");
-        std::string err;
-        ASSERT_TRUE(eng::ZipArchive::extractFile(a.string(), dl, eng::ZipLimits{}, &err)) << err;
-    }
+    store()->setDoubleForKey("category_metadata_last_updated_time_new", eng::Clock::getInstance().wallTime());
+    r->loadMetaDataJSON();
+    ASSERT_TRUE(r->isMetadataLoaded());
+    writeRaw(dl + "iconpack_webp.zip", bytesOf(kTree / "content/main-puzzle/iconpack_webp.zip"));
+    r->handleDownloadStatus("iconpack_webp.zip", true);
+    EXPECT_TRUE(r->isIconsReady());
+    EXPECT_GE(store()->getIntegerForKey("icon_pack_local_version", 0), 1);
     auto* p = PuzzleHelper::getInstance();
-    p->loadRemoteCategoriesJSON();
     EXPECT_TRUE(eng::MessageBox::recorded().empty());
     ASSERT_EQ(p->getCategoriesRemote().size(), archives.size());
-    const auto packaged = p->getCategories();
     for (const auto& a : archives) {
         const std::string id = a.stem().string();
+        expectArchiveLayout(a, "en_" + id + ".json");
+        writeRaw(dl + id + ".zip", bytesOf(a));
+        ASSERT_TRUE(r->decompress(dl + id + ".zip", id)) << id;
+        EXPECT_TRUE(r->isCategoryDownloaded(id)) << id;
         EXPECT_TRUE(p->isCategoryRemote(id)) << id;
         EXPECT_NE(p->getCategoryTitle(id), "null");
         EXPECT_FALSE(p->getCategoryDescription(id).empty()) << id;
+        EXPECT_TRUE(fs::is_regular_file(dl + "iconpack_webp/" + p->getCategoryIcon(id) + ".webp")) << id;
         store()->setStringForKey("generated_rand_levels_order_" + id, R"({"levels_order":[0,1,2,3,4,5,6,7,8,9]})");
         for (int level = 0; level < 10; ++level) {
             store()->setIntegerForKey("category_" + id + "_level", level);
