@@ -391,6 +391,15 @@ Counts buildDaily(const DailyOptions& o) {
     meta.EndObject();
     meta.EndObject();
     if (!writeFile(content / "metadata.json", std::string(buf.GetString(), buf.GetSize()) + "\n")) fault("cannot write metadata.json");
+    // The credits of every source the puzzles draw on, served beside them.
+    std::string credits = content::pictureLicences(o.packages);
+    credits += "\nEmoji names and keywords (daily clues) come from the Unicode CLDR annotations, npm package\n"
+               "cldr-annotations-full, under this licence:\n\n" +
+               readFile(o.packages + "/cldr-annotations-full/LICENSE");
+    credits += "\nDefinitions (daily text clues) are adapted from WordNet 3.0, Princeton University, Debian package\n"
+               "wordnet-base, under this licence:\n\n" +
+               readFile("/usr/share/doc/wordnet-base/copyright");
+    if (!writeFile(fs::path(o.tree) / "content/LICENSES.txt", credits)) fault("cannot write LICENSES.txt");
 
     for (size_t i = 0; i < groups.size(); ++i)
         for (const auto& p : puzzles[i]) {
