@@ -11,6 +11,7 @@
 #include "app/AppAutomation.h"
 #include "app/GameConfig.h"
 #include "daily/DailyAutomation.h"
+#include "menus/Credits.h"
 #include "menus/MenuAutomation.h"
 #include "rewards/AchievementAutomation.h"
 #include "play/CompletionAutomation.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
     }
     if (o.help) {
         std::fputs(usageText("tavora").c_str(), stdout);
+        std::fputs(("\n" + creditsText()).c_str(), stdout);
         return 0;
     }
     if (o.version) {
