@@ -21,6 +21,7 @@ const char* rejectName(Reject r) {
     case Reject::MarkedGloss: return "definition calls itself offensive";
     case Reject::ClueLength: return "clue too long or too short";
     case Reject::GivesAway: return "clue holds the answer or its stem";
+    case Reject::AmericanSpelling: return "definition in American spelling";
     case Reject::NamesOther: return "clue holds another answer of the puzzle";
     case Reject::MonthRepeat: return "answer already used that month";
     case Reject::NoArtwork: return "no artwork for the picture";
@@ -30,7 +31,8 @@ const char* rejectName(Reject r) {
 
 std::vector<Reject> allRejects() {
     return {Reject::NotPlainWord, Reject::Rare,      Reject::ProperNoun, Reject::Inflected,  Reject::Blocked,
-            Reject::MarkedUsage,  Reject::MarkedGloss, Reject::ClueLength, Reject::GivesAway, Reject::NamesOther,
+            Reject::MarkedUsage,  Reject::MarkedGloss, Reject::ClueLength, Reject::GivesAway, Reject::AmericanSpelling,
+            Reject::NamesOther,
             Reject::MonthRepeat,  Reject::NoArtwork};
 }
 

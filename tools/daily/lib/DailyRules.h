@@ -19,6 +19,7 @@ enum class Reject {
     MarkedGloss,      // the definition itself calls the sense offensive, vulgar or slang
     ClueLength,       // the definition is too long for the question screen, or too short
     GivesAway,        // the clue holds the answer or its stem
+    AmericanSpelling, // the definition spells the American way ("color"); the game writes British
     NamesOther,       // the clue holds another answer of the same puzzle
     MonthRepeat,      // the answer is already in another puzzle of the month
     NoArtwork,        // no picture for the emoji or flag in the installed artwork

@@ -10,6 +10,7 @@
 #include <rapidjson/document.h>
 
 #include "content/format/CrosswordRules.h"
+#include "tools/content/lib/ClueChecks.h"
 #include "tools/content/lib/LevelBuilder.h"
 #include "tools/content/lib/Pictures.h"
 
@@ -76,6 +77,11 @@ std::string readText(const std::string& path) {
     return ss.str();
 }
 
+// Whether a text reveals an answer, by our rule or the content validator's.
+bool reveals(const std::string& text, const std::string& answer) {
+    return textGivesAway(text, answer) || !content::giveawayIn(text, answer).empty();
+}
+
 bool hasArtwork(const std::string& ref, const std::string& packagesDir) {
     return content::resolvePicture(ref, packagesDir).ok;
 }
@@ -100,7 +106,7 @@ bool isInflected(const std::string& w, const WordNet& wn) {
 }
 
 struct Country {
-    std::string code, name, capital;
+    std::string code, name, capital, continent;
 };
 
 std::vector<Country> loadCountries(const std::string& packagesDir) {
@@ -112,7 +118,7 @@ std::vector<Country> loadCountries(const std::string& packagesDir) {
     for (const auto& c : doc.GetArray()) {
         if (!c.IsObject()) continue;
         Country k;
-        for (auto [key, dst] : {std::pair{"code", &k.code}, {"name", &k.name}, {"capital", &k.capital}}) {
+        for (auto [key, dst] : {std::pair{"code", &k.code}, {"name", &k.name}, {"capital", &k.capital}, {"continent", &k.continent}}) {
             auto it = c.FindMember(key);
             if (it != c.MemberEnd() && it->value.IsString()) *dst = it->value.GetString();
         }
@@ -158,6 +164,10 @@ void addTextCandidates(const Sources& src, Pools& pools, FilterLog& log) {
             log.reject(Reject::Blocked, w);
             continue;
         }
+        if (!content::americanSpellingIn(w).empty()) {
+            log.reject(Reject::AmericanSpelling, w);
+            continue;
+        }
         Reject first = Reject::None;
         std::string firstExample;
         bool taken = false;
@@ -172,7 +182,8 @@ void addTextCandidates(const Sources& src, Pools& pools, FilterLog& log) {
             else if (glossIsMarked(s.gloss.substr(0, s.gloss.find('"')))) why = Reject::MarkedGloss;
             else if (clue.size() < 12 || clue.size() > static_cast<size_t>(kMaxClueChars) || wordsOf(clue).size() < 3)
                 why = Reject::ClueLength;
-            else if (textGivesAway(clue, w)) why = Reject::GivesAway;
+            else if (reveals(clue, w)) why = Reject::GivesAway;
+            else if (!content::americanSpellingIn(clue).empty()) why = Reject::AmericanSpelling;
             else if (textIsBlocked(clue, src.blocklist)) why = Reject::Blocked;
             if (why == Reject::None) {
                 Candidate c;
@@ -202,6 +213,7 @@ Reject pictureWord(const std::string& w, const Sources& src) {
     if (n && !n->senses.empty() && n->senses[0].capitalised) return Reject::ProperNoun;
     if (isInflected(w, *src.wordnet)) return Reject::Inflected;
     if (isBlocked(w, src.blocklist)) return Reject::Blocked;
+    if (!content::americanSpellingIn(w).empty()) return Reject::AmericanSpelling;
     return Reject::None;
 }
 
@@ -260,7 +272,18 @@ void addPictureCandidates(const Sources& src, Pools& pools, FilterLog& log) {
         c.kind = "image";
         c.pictures = {ref};
         c.caption = pictureCaption(e.name, wn);
-        c.describe = "a picture of " + e.name;
+        // Told in words without the answer: the picture's other keywords.
+        std::vector<std::string> tags;
+        for (const auto& k : e.keywords)
+            if (tags.size() < 3 && k != e.name && isPlainWord(k) && !reveals(k, e.name) && !isBlocked(k, src.blocklist) &&
+                content::americanSpellingIn(k).empty())
+                tags.push_back(k);
+        if (tags.empty()) {
+            log.reject(Reject::GivesAway, "picture " + e.name + " (no keyword but its name to tell it in words)");
+            continue;
+        }
+        c.describe = "a picture that goes with ";
+        for (size_t i = 0; i < tags.size(); ++i) c.describe += (i ? (i + 1 == tags.size() ? " and " : ", ") : "") + tags[i];
         c.weight = wn.tagCount(e.name);
         pools.image.push_back(std::move(c));
     }
@@ -274,10 +297,22 @@ void addPictureCandidates(const Sources& src, Pools& pools, FilterLog& log) {
         }
         std::vector<std::string> refs, names;
         for (const EmojiName* e : list) {
-            // A picture whose own name is the answer in another form would give it away alone.
             refs.push_back("emoji:" + e->chars);
-            names.push_back(e->name);
+            // The name with the linking word left blank: "shaved ___", "___ skate".
+            std::string blanked;
+            bool fair = true;
+            for (const auto& w : wordsOf(e->name)) {
+                const bool link = w == k || reveals(w, k);
+                blanked += (blanked.empty() ? "" : " ") + (link ? std::string("___") : w);
+                fair = fair && (link || (!isBlocked(w, src.blocklist) && content::americanSpellingIn(w).empty()));
+            }
+            if (!fair) {
+                refs.pop_back();
+                continue;
+            }
+            names.push_back(blanked);
         }
+        if (refs.size() < 3) continue;
         Candidate c;
         c.answer = k;
         c.kind = "emojis";
@@ -307,7 +342,7 @@ void addPictureCandidates(const Sources& src, Pools& pools, FilterLog& log) {
             c.kind = "image";
             c.pictures = {flag};
             c.caption = "Country";
-            c.describe = "the flag of " + k.name;
+            c.describe = "the flag of a country in " + (k.continent.empty() ? std::string("the world") : k.continent);
             c.weight = 50;
             pools.image.push_back(std::move(c));
         } else {
@@ -356,12 +391,16 @@ size_t leaningPick(Rng& rng, size_t n) {
     return std::min(n - 1, static_cast<size_t>(static_cast<double>(n) * u * u));
 }
 
-// Whether a clue (its text and caption) reveals any answer of the puzzle but its own.
+// Whether a clue (its text, caption and description) reveals any answer of the puzzle but its
+// own, or its answer holds another answer of the puzzle (or is held by one).
 bool namesAnother(const Candidate& c, const std::vector<Candidate>& words) {
-    for (const Candidate& o : words)
-        if (&o != &c && o.answer != c.answer &&
-            (textGivesAway(c.text, o.answer) || textGivesAway(c.caption, o.answer)))
-            return true;
+    for (const Candidate& o : words) {
+        if (&o == &c || o.answer == c.answer) continue;
+        if (reveals(c.text, o.answer) || reveals(c.caption, o.answer) || reveals(c.describe, o.answer)) return true;
+        const std::string& longer = o.answer.size() > c.answer.size() ? o.answer : c.answer;
+        const std::string& shorter = o.answer.size() > c.answer.size() ? c.answer : o.answer;
+        if (shorter.size() >= 4 && longer.find(shorter) != std::string::npos) return true;
+    }
     return false;
 }
 
@@ -370,6 +409,7 @@ content::LevelWord wordObject(const Candidate& c, const std::string& packagesDir
     w.word = upper(c.answer);
     w.imageCategory = c.caption;
     w.hintType = c.kind;
+    if (c.kind != "text") w.description = c.describe;
     if (c.kind == "text") {
         w.hintText = c.text;
     } else {

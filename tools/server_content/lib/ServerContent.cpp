@@ -17,6 +17,7 @@
 #include "content/format/LevelFile.h"
 #include "content/format/Scramble.h"
 #include "tools/content/lib/Authoring.h"
+#include "tools/content/lib/ClueChecks.h"
 #include "tools/content/lib/ContentBuild.h"
 #include "tools/content/lib/Pictures.h"
 #include "tools/content/lib/Validator.h"
@@ -152,13 +153,19 @@ Counts buildCategories(const CategoryOptions& o) {
     // What the packaged game already has: its ids and answers are not to come back.
     std::set<std::string> packagedIds;
     std::map<std::string, std::string> takenAnswers;  // answer -> category
+    std::vector<content::AuthoredCategory> packaged;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(o.packagedDir, ec)) {
+    std::vector<fs::path> packagedFiles;
+    for (const auto& e : fs::directory_iterator(o.packagedDir, ec))
+        if (e.path().extension() == ".json") packagedFiles.push_back(e.path());
+    std::sort(packagedFiles.begin(), packagedFiles.end());
+    for (const auto& f : packagedFiles) {
         content::AuthoredCategory c;
-        if (e.path().extension() != ".json" || !content::loadAuthoredCategory(e.path().string(), c)) continue;
+        if (!content::loadAuthoredCategory(f.string(), c)) continue;
         packagedIds.insert(c.id);
         for (const auto& l : c.levels)
             for (const auto& w : l.words) takenAnswers.emplace(w.letters(), c.id);
+        packaged.push_back(std::move(c));
     }
     std::vector<content::AuthoredCategory> cats;
     for (const auto& f : o.files) {
@@ -168,7 +175,6 @@ Counts buildCategories(const CategoryOptions& o) {
             fault(f + ": " + err);
             continue;
         }
-        for (const auto& x : content::validateAuthored(c, o.packages)) fault(x.describe());
         if (packagedIds.count(c.id)) fault(c.id + ": the id is a packaged category's");
         if (std::any_of(cats.begin(), cats.end(), [&](const auto& k) { return k.id == c.id; })) fault(c.id + ": two files share the id");
         for (size_t li = 0; li < c.levels.size(); ++li) {
@@ -189,6 +195,16 @@ Counts buildCategories(const CategoryOptions& o) {
             }
         }
         cats.push_back(std::move(c));
+    }
+    // The content rules and fairness checks, with the packaged categories in the set so that the
+    // checks across categories see them; only the downloadable ones' faults are ours to report.
+    {
+        std::vector<content::AuthoredCategory> set = packaged;
+        set.insert(set.end(), cats.begin(), cats.end());
+        std::set<std::string> mine;
+        for (const auto& c : cats) mine.insert(c.id);
+        for (const auto& x : content::validateCategorySet(set, o.packages))
+            if (mine.count(x.category)) fault(x.describe());
     }
     const auto icons = readIconList(o.iconList);
     std::vector<content::BuiltCategory> built(cats.size());
@@ -316,6 +332,7 @@ Counts buildDaily(const DailyOptions& o) {
         file.levels.push_back(p.level);
         std::vector<std::string> local;
         for (const auto& x : roundTrip("daily_" + p.archive, file, o.cache, true)) local.push_back(x.describe());
+        for (const auto& x : content::checkFairness(content::cluesOf("daily_" + p.archive, file))) local.push_back(x.describe());
         std::vector<std::string> pics;
         for (const auto& j : p.pictures) pics.push_back(j.outputPath);
         auto items = folderArchive(p.archive, {{p.archive + "/quiz.json", content::writeLevelFile(file)}}, pics, o.cache, local);
