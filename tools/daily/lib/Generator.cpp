@@ -276,7 +276,8 @@ void addPictureCandidates(const Sources& src, Pools& pools, FilterLog& log) {
         std::vector<std::string> tags;
         for (const auto& k : e.keywords)
             if (tags.size() < 3 && k != e.name && isPlainWord(k) && !reveals(k, e.name) && !isBlocked(k, src.blocklist) &&
-                content::americanSpellingIn(k).empty())
+                content::americanSpellingIn(k).empty() &&
+                std::none_of(tags.begin(), tags.end(), [&](const std::string& t) { return stem(t) == stem(k); }))
                 tags.push_back(k);
         if (tags.empty()) {
             log.reject(Reject::GivesAway, "picture " + e.name + " (no keyword but its name to tell it in words)");
