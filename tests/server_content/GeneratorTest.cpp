@@ -5,6 +5,7 @@
 #include <set>
 
 #include "content/format/LevelFile.h"
+#include "tools/content/lib/ClueChecks.h"
 #include "tools/content/lib/Validator.h"
 #include "tools/daily/lib/Calendar.h"
 #include "tools/daily/lib/Generator.h"
@@ -106,6 +107,9 @@ TEST(DailyGenerator, AMonthOfPuzzlesKeepsTheRules) {
                 }
             if (w.kind != "text") {
                 EXPECT_FALSE(w.describe.empty()) << w.answer;
+                // Told in words for players who cannot see it, the picture must not name its answer.
+                EXPECT_EQ(content::giveawayIn(w.describe, w.answer), "") << w.answer << ": " << w.describe;
+                EXPECT_FALSE(textGivesAway(w.describe, w.answer)) << w.answer << ": " << w.describe;
             }
         }
         EXPECT_EQ(kinds, (std::set<std::string>{"text", "image", "emojis", "gif"})) << p.archive;
