@@ -61,6 +61,12 @@ TEST(DailyGenerator, PoolsHoldOnlyFairCandidates) {
         EXPECT_FALSE(isBlocked(c.answer, d.sources.blocklist)) << c.answer;
         EXPECT_FALSE(textIsBlocked(c.text, d.sources.blocklist)) << c.answer << ": " << c.text;
     }
+    // No caption gives its answer away ("Words & signs" is no caption for WORD).
+    for (const auto* pool : {&d.pools.text, &d.pools.image, &d.pools.emojis, &d.pools.gif})
+        for (const auto& c : *pool) {
+            EXPECT_FALSE(textGivesAway(c.caption, c.answer)) << c.answer << ": " << c.caption;
+            EXPECT_EQ(content::giveawayIn(c.caption, c.answer), "") << c.answer << ": " << c.caption;
+        }
     std::set<std::string> text;
     for (const auto& c : d.pools.text) text.insert(c.answer);
     // Words each filter exists for.

@@ -82,6 +82,13 @@ bool reveals(const std::string& text, const std::string& answer) {
     return textGivesAway(text, answer) || !content::giveawayIn(text, answer).empty();
 }
 
+// The first caption that does not give the answer away ("Words & signs" would for WORD).
+std::string fairCaption(std::initializer_list<std::string> choices, const std::string& answer) {
+    for (const auto& c : choices)
+        if (!reveals(c, answer)) return c;
+    return "Clue";
+}
+
 bool hasArtwork(const std::string& ref, const std::string& packagesDir) {
     return content::resolvePicture(ref, packagesDir).ok;
 }
@@ -190,8 +197,7 @@ void addTextCandidates(const Sources& src, Pools& pools, FilterLog& log) {
                 c.answer = w;
                 c.kind = "text";
                 c.text = clue;
-                c.caption = lexCaption(s.lexFile);
-                if (textGivesAway(c.caption, w)) c.caption = "Everyday words";
+                c.caption = fairCaption({lexCaption(s.lexFile), "Everyday words", "Quick clue", "Definition"}, w);
                 c.weight = wn.tagCount(w);
                 pools.text.push_back(std::move(c));
                 taken = true;
@@ -235,8 +241,7 @@ std::string pictureCaption(const std::string& w, const WordNet& wn) {
                 cap = lexCaption(s.lexFile);
             }
         }
-    if (textGivesAway(cap, w)) cap = "Picture";
-    return cap;
+    return fairCaption({cap, "Picture", "Look closely"}, w);
 }
 
 void addPictureCandidates(const Sources& src, Pools& pools, FilterLog& log) {
