@@ -17,6 +17,7 @@
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
+#include "rewards/RewardsAutomation.h"
 #include "app/AppDelegate.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
@@ -85,6 +86,7 @@ int runHeadless(const Options& o) {
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
         installMenuCommands(driver);
+        installRewardCommands(driver);
         installAchievementCommands(driver);
         installDailyCommands(driver);
         app.applicationDidFinishLaunching();
