@@ -2,6 +2,7 @@
 // read with the game's own loaders, as a device would after downloading it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -18,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kTree = SERVER_CONTENT_DIR;
+// The build's tree; SERVER_CONTENT_TREE points the same checks at another (the full daily set).
+const fs::path kTree = std::getenv("SERVER_CONTENT_TREE") ? std::getenv("SERVER_CONTENT_TREE") : SERVER_CONTENT_DIR;
 
 std::string bytesOf(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
