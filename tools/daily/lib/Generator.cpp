@@ -361,7 +361,10 @@ void addPictureCandidates(const Sources& src, Pools& pools, FilterLog& log) {
             c.pictures = {flag, "emoji:🏙️"};
             c.frameTimes = {1.2, 1.0};
             c.caption = "Capital city";
-            c.describe = "the flag of " + k.name + ", then a city skyline";
+            // "the United Kingdom", "the Netherlands"; plain names go without an article.
+            const bool article = k.name.rfind("United ", 0) == 0 || k.name.rfind("Netherlands", 0) == 0 ||
+                                 k.name.find("Republic") != std::string::npos || k.name.find("Islands") != std::string::npos;
+            c.describe = "the flag of " + std::string(article ? "the " : "") + k.name + ", then a city skyline";
             c.weight = 50;
             pools.gif.push_back(std::move(c));
         } else {
