@@ -17,6 +17,7 @@
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
 #include "app/AppDelegate.h"
+#include "app/GameConfig.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
 #include "engine/automation/ScriptDriver.h"
@@ -46,6 +47,9 @@ void configure(const Options& o, const std::string& exe) {
     fu->setResourceRoot(o.resources.empty() ? defaultResourceDir(exe) : o.resources);
     if (!o.dataDir.empty()) fu->setWritablePath(o.dataDir);
     if (o.hasSeed) eng::Random::seed(o.seed);
+    // The installation settings (server addresses, CA file) before anything goes online.
+    GameConfig::getInstance().load();
+    GameConfig::getInstance().configureHttp();
     eng::Director* d = eng::Director::getInstance();
     d->setFrameSize(eng::Size(float(o.width), float(o.height)));
     // 640 design units wide, the height following the frame's shape.
@@ -73,6 +77,8 @@ int runHeadless(const Options& o) {
     AutomationBridge bridge(&RecordingPlatform::shared());
     // The installation's settings (server addresses) apply headless too.
     GameConfig::getInstance().load();
+    DesktopPlatform downloader;
+    if (o.realDownloads) RecordingPlatform::shared().setDownloadForwarder(&downloader);
     AppDelegate app;
     if (o.engineTest) {
         d->runWithScene(EngineTestScene::create());
@@ -102,6 +108,7 @@ int runHeadless(const Options& o) {
             status = 2;
         }
     }
+    RecordingPlatform::shared().setDownloadForwarder(nullptr);
     eng::SettingsStore::destroyInstance();
     d->setRenderer(nullptr);
     return status;
@@ -121,6 +128,7 @@ int runWindowed(const Options& o) {
     eng::Director* d = eng::Director::getInstance();
     DesktopPlatform platform;
     setPlatformSide(&platform);
+    platform.checkForUpdate();
     AppDelegate app;
     window.onMinimise = [&app] { app.applicationDidEnterBackground(); };
     window.onRestore = [&app] { app.applicationWillEnterForeground(); };
