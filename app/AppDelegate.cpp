@@ -13,9 +13,11 @@
 #include "daily/DailyQuizHelper.h"
 #include "daily/DailyQuizScene.h"
 #include "menus/LobbyScene.h"
+#include "menus/MenuCalls.h"
 #include "platform/PlatformBridge.h"
 #include "privacy/PrivacyScene.h"
 #include "rewards/AchievementsScene.h"
+#include "sync/SyncOption.h"
 
 ScreenClass AppDelegate::applyScreenClass(const eng::Size& frame, int osCode) {
     ScreenClass c = classifyScreen(frame.width, frame.height, osCode);
@@ -43,6 +45,13 @@ void AppDelegate::installSceneHooks() {
         eng::Director::getInstance()->pushScene(PrivacyScene::createScene(fromMenu));
     };
     h.replaceWithAchievements = [] { eng::Director::getInstance()->replaceScene(AchievementsScene::createScene()); };
+    MenuHooks::get().showSyncOption = [](TvrLayer* owner, int z) {
+        if (!owner || owner->getChildByName("sync-option")) return;
+        if (eng::Ptr<SyncOption> d = SyncOption::createDialog()) {
+            owner->addChild(d, z);
+            d->show();
+        }
+    };
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
