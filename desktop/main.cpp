@@ -11,6 +11,7 @@
 #include "app/AppAutomation.h"
 #include "app/GameConfig.h"
 #include "daily/DailyAutomation.h"
+#include "sync/SyncAutomation.h"
 #include "menus/MenuAutomation.h"
 #include "rewards/AchievementAutomation.h"
 #include "play/CompletionAutomation.h"
@@ -92,6 +93,7 @@ int runHeadless(const Options& o) {
         installMenuCommands(driver);
         installAchievementCommands(driver);
         installDailyCommands(driver);
+        installSyncCommands(driver);
         app.applicationDidFinishLaunching();
     }
     // The first frame puts the scene on stage, so the first command already sees it.

@@ -438,7 +438,11 @@ bool SyncHelper::restoreChosen() {
 
 bool SyncHelper::restoreGameState() {
     if (!haveReply_ || restoring_) return true;
-    const int tag = SceneHooks::get().getRunningSceneTag();
+    int tag = SceneHooks::get().getRunningSceneTag();
+    if (!SceneHooks::get().runningSceneTag) {
+        eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+        tag = running ? running->getTag() : -1;
+    }
     if (tag > 0) {
         // The outgoing scene exits first (its saves land), then the state is written and a
         // new lobby is built from it.
