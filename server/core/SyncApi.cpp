@@ -49,8 +49,11 @@ Commit update(ServerContext& ctx, const Signed& who, const CoinKey* coin, Change
         if (!state) return Commit::Missing;
         GameState next = *state;
         if (!change(next)) return Commit::Conflict;
-        next.ltsSession = who.session.id;
-        Commit c = ctx.db.commitState(who.session.uid, next, state->version, who.session.id, coin);
+        // A session that missed another's write may still report coins and quizzes, but that
+        // must not make its stale copy current: its next upload is refused, like the other's.
+        const bool current = sessionMayWrite(*state, who.session);
+        next.ltsSession = current ? who.session.id : 0;
+        Commit c = ctx.db.commitState(who.session.uid, next, state->version, current ? who.session.id : 0, coin);
         if (c != Commit::Conflict) return c;
     }
     return Commit::Conflict;
