@@ -109,7 +109,12 @@ void SyncHelper::reset() {
     uploadForcedPending_ = restoreAfterInit_ = mergeThenUpload_ = false;
     haveReply_ = false;
     reply_ = {};
+    uploadsInFlight_.clear();
     coinsInFlight_.clear();
+    coinsUnanswered_.clear();
+    uploadsUnanswered_.clear();
+    coinResends_ = 0;
+    quizUnsent_ = false;
     waitedForCatalogue_ = 0;
     categoryDocName_.clear();
     lastChangedTimestamp_ = readStamp(kLastChanged);
@@ -212,17 +217,36 @@ void SyncHelper::onHttpRequestCompleted(const eng::HttpResponse& response) {
     const std::string body = transported ? response.bodyString() : std::string();
     const bool ok = transported && sync_rules::replySucceeded(body);
     if (tag == "syncgame") {
+        Sent sent;
+        if (!uploadsInFlight_.empty()) {
+            sent = uploadsInFlight_.front();
+            uploadsInFlight_.erase(uploadsInFlight_.begin());
+        }
+        if (!transported) uploadsUnanswered_[sent.tstmp] = sent.value;
+        if (ok) storeBase(sent.tstmp, sent.value);
         onSyncReply(ok, transported ? body : std::string());
         if (!transported) scheduleRetry("sync upload retry", uploadAttempt_, &SyncHelper::retryUpload);
         return;
     }
     if (tag == "addcoins" || tag == "usecoins") {
         if (coinsInFlight_.empty()) return;
-        const int delta = coinsInFlight_.front();
+        const Sent sent = coinsInFlight_.front();
         coinsInFlight_.erase(coinsInFlight_.begin());
-        if (ok) store()->setIntegerForKey(kBaseCoins, store()->getIntegerForKey(kBaseCoins, 0) + delta);
+        if (ok) {
+            store()->setIntegerForKey(kBaseCoins, store()->getIntegerForKey(kBaseCoins, 0) + sent.value);
+            store()->flush();
+        } else if (!transported) {
+            // Maybe counted, maybe not: sent again with its own time at the next sign-in, which
+            // the server counts once.
+            coinsUnanswered_.push_back(sent);
+        }
+        if (coinResends_ > 0 && --coinResends_ == 0) {
+            if (coinsUnanswered_.empty()) decide();
+            else scheduleRetry("sync init retry", initAttempt_, &SyncHelper::retryInit);
+        }
         return;
     }
+    if (tag == "setquizstatus" && !ok) quizUnsent_ = true;  // the next upload carries the quizzes
 }
 
 void SyncHelper::onSyncReply(bool ok, const std::string& body) {
@@ -233,7 +257,9 @@ void SyncHelper::onSyncReply(bool ok, const std::string& body) {
     if (ok) {
         uploadAttempt_ = 0;
         uploadForcedPending_ = false;
-        storeBase(lastUploadStamp_, uploadedCoins_);
+        // The balance on the server is the uploaded one: earlier reports are inside it.
+        coinsUnanswered_.clear();
+        uploadsUnanswered_.clear();
         auto* remote = RemoteCategoryHelper::getInstance();
         for (const std::string& c : puzzles()->getCategoriesRemote()) {
             if (puzzles()->isCategoryLocked(c) || puzzles()->getLevel(c) != 10 || !puzzles()->isCategoryRemote(c))
@@ -273,7 +299,22 @@ void SyncHelper::onResponseInit(const std::string& body) {
     haveReply_ = true;
     replyTime_ = eng::Clock::getInstance().now();
     serverToken_ = reply_.stkn;
+    serverCoins_ = reply_.state.coins;
     waitedForCatalogue_ = 0;
+    // The server's last change may be an upload of ours whose answer was lost.
+    auto mine = uploadsUnanswered_.find(reply_.lts);
+    if (mine != uploadsUnanswered_.end() && store()->getStringForKey(kHistoryOwner, "") == userId_) {
+        storeBase(mine->first, mine->second);
+        coinsUnanswered_.clear();
+    }
+    uploadsUnanswered_.clear();
+    if (!coinsUnanswered_.empty()) {
+        std::vector<Sent> again;
+        again.swap(coinsUnanswered_);
+        coinResends_ = static_cast<int>(again.size());
+        for (const Sent& c : again) sendCoinReport(c.value, c.tstmp);
+        return;  // decided once they are answered
+    }
     decide();
 }
 
@@ -383,6 +424,10 @@ bool SyncHelper::syncGameState(bool force) {
     if (restoring_) return false;  // the scene a restore replaces saves nothing over it
     const int64_t now = markLocalChange();
     if (serverToken_.empty() || userId_.empty() || !(force || gameSynced_)) return false;
+    if (quizUnsent_) {
+        force = true;
+        quizUnsent_ = false;
+    }
     const sync_rules::SaveState s = localState(force);
     const std::string props = sync_rules::writeProps(s, force);
     if (!isFBSyncEnabled()) {
@@ -392,8 +437,7 @@ bool SyncHelper::syncGameState(bool force) {
     store()->setStringForKey(kHistoryOwner, userId_);
     store()->flush();
     if (force) uploadForcedPending_ = true;
-    lastUploadStamp_ = now;
-    uploadedCoins_ = s.coins;
+    uploadsInFlight_.push_back({now, s.coins});
     // A newer upload carries everything an older retry would.
     scheduler()->unschedule("sync upload retry", this);
     send("syncgame", {{"action", "syncgame"},
@@ -407,11 +451,15 @@ bool SyncHelper::syncGameState(bool force) {
 bool SyncHelper::updateCoins(int delta) {
     const int64_t now = markLocalChange();
     if (serverToken_.empty() || userId_.empty() || !gameSynced_) return false;
-    const auto [action, count] = sync_rules::coinReport(delta);
-    coinsInFlight_.push_back(delta);
-    send(action, {{"action", action}, {"uid", userId_}, {"stkn", serverToken_}, {"tstmp", to_string(now)},
-                  {"count", std::to_string(count)}});
+    sendCoinReport(delta, now);
     return true;
+}
+
+void SyncHelper::sendCoinReport(int delta, int64_t tstmp) {
+    const auto [action, count] = sync_rules::coinReport(delta);
+    coinsInFlight_.push_back({tstmp, delta});
+    send(action, {{"action", action}, {"uid", userId_}, {"stkn", serverToken_}, {"tstmp", to_string(tstmp)},
+                  {"count", std::to_string(count)}});
 }
 
 bool SyncHelper::syncDailyQuiz(const std::string& quizId, int status) {
@@ -487,7 +535,8 @@ void SyncHelper::applyRestore() {
         }
     }
     updateLastChangedTimeStamp(r.lts);
-    storeBase(r.lts, r.state.coins);
+    // After a merge the merged state is not on the server until its upload is answered.
+    storeBase(r.lts, mergeThenUpload_ ? serverCoins_ : r.state.coins);
     gameSynced_ = true;
     if (!isFBSyncEnabled()) setFBSyncEnabled(true);
     if (mergeThenUpload_) {

@@ -105,15 +105,23 @@ private:
     bool uploadForcedPending_ = false;
     bool restoreAfterInit_ = false;
     bool mergeThenUpload_ = false;
-    int64_t lastUploadStamp_ = 0;
+    // Uploads and coin reports in flight, oldest first, and those whose answer never came:
+    // a sign-in learns what became of them before it decides.
+    struct Sent {
+        int64_t tstmp = 0;
+        int value = 0;  // coins uploaded, or the coin change reported
+    };
+    std::vector<Sent> uploadsInFlight_, coinsInFlight_, coinsUnanswered_;
+    std::map<int64_t, int> uploadsUnanswered_;
+    int coinResends_ = 0;
+    bool quizUnsent_ = false;
+    int serverCoins_ = 0;  // the server's balance in the last sign-in reply
+    void sendCoinReport(int delta, int64_t tstmp);
     double replyTime_ = 0;
     int waitedForCatalogue_ = 0;
     // The last checked sign-in reply.
     bool haveReply_ = false;
     sync_rules::InitReply reply_;
-    // Coins reported but not yet answered, oldest first.
-    std::vector<int> coinsInFlight_;
-    int uploadedCoins_ = 0;
     std::string categoryDocName_;
     rapidjson::Document categoryDoc_;
 };

@@ -108,7 +108,9 @@ Reply syncGame(ServerContext& ctx, const Form& f) {
         s.coins = props->coins;
         s.cats = mergeCats(s.cats, props->cats, props->forced);
         s.dqz = mergeDqz(s.dqz, props->dqz);
-        s.lts = who->tstmp;
+        // Every write moves the account's time on, also from a device whose clock is behind:
+        // a session opened before it then sees that it missed a write.
+        s.lts = std::max(s.lts + 1, who->tstmp);
         return true;
     });
     return c == Commit::Ok ? succeeded() : failed();
@@ -124,7 +126,7 @@ Reply setQuizStatus(ServerContext& ctx, const Form& f) {
     const std::string one = "{\"" + *day + "\":" + *status + "}";
     Commit c = update(ctx, *who, nullptr, [&](GameState& s) {
         s.dqz = mergeDqz(s.dqz, one);
-        s.lts = std::max(s.lts, who->tstmp);
+        s.lts = std::max(s.lts + 1, who->tstmp);
         return true;
     });
     return c == Commit::Ok ? succeeded() : failed();
@@ -139,7 +141,7 @@ Reply coins(ServerContext& ctx, const Form& f, bool add) {
     CoinKey key{add ? "addcoins" : "usecoins", who->tstmp, *count};
     Commit c = update(ctx, *who, &key, [&](GameState& s) {
         s.coins = add ? s.coins + *count : std::max<int64_t>(0, s.coins - *count);
-        s.lts = std::max(s.lts, who->tstmp);
+        s.lts = std::max(s.lts + 1, who->tstmp);
         return true;
     });
     // A repeated report was applied the first time: the client may treat it as done.
