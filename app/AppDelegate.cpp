@@ -12,6 +12,7 @@
 #include "engine/services/FileUtils.h"
 #include "daily/DailyQuizHelper.h"
 #include "daily/DailyQuizScene.h"
+#include "menus/CreditsScene.h"
 #include "menus/LobbyScene.h"
 #include "menus/MenuCalls.h"
 #include "platform/PlatformBridge.h"
@@ -52,6 +53,7 @@ void AppDelegate::installSceneHooks() {
             d->show();
         }
     };
+    CreditsScene::installMenuHook();
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

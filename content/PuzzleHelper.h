@@ -54,6 +54,8 @@ public:
     std::string getHintText(int n) const;
     bool isTextHintLyrics(int n) const;
     std::string getHintCategory(int n) const;
+    // The picture clue told in words ("image-description"); empty when the file has none.
+    std::string getHintDescription(int n) const;
     int getNofImages(int n) const;
     std::string getHintImagePath(int n, int i) const;
     std::vector<double> getFrameDelays(int n) const;
@@ -73,8 +75,12 @@ public:
     // Levels and order (PuzzleProgress.cpp).
     int getLevelSate(int level) const;
     void unlockNextLevel();
-    void setShowAnimUnlocked(bool b) { showAnimUnlocked_ = b; }
-    bool getShowAnimUnlocked() const { return showAnimUnlocked_; }
+    // The unlock animation is owed to the category whose level was just finished, no other.
+    void setShowAnimUnlocked(bool b) {
+        showAnimUnlocked_ = b;
+        animCategory_ = b ? category_ : std::string();
+    }
+    bool getShowAnimUnlocked() const { return showAnimUnlocked_ && animCategory_ == category_; }
     std::vector<int> getGeneratedRandLevelsOrder(const std::string& category);
     void setGeneratedRandLevelsOrder(const std::string& category, const std::vector<int>& order);
     std::vector<int> generateRandomLevels(const std::string& category, const std::vector<int>& start);
@@ -163,4 +169,5 @@ private:
     int chestLetterPos_ = -1;
     bool remoteMerged_ = false;
     bool showAnimUnlocked_ = false;
+    std::string animCategory_;
 };

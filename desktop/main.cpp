@@ -9,14 +9,15 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
-#include "app/GameConfig.h"
 #include "daily/DailyAutomation.h"
+#include "menus/Credits.h"
 #include "sync/SyncAutomation.h"
 #include "menus/MenuAutomation.h"
 #include "rewards/AchievementAutomation.h"
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
+#include "rewards/RewardsAutomation.h"
 #include "app/AppDelegate.h"
 #include "app/GameConfig.h"
 #include "desktop/Options.h"
@@ -76,8 +77,6 @@ int runHeadless(const Options& o) {
     // The recording platform answers the game's platform calls; `calls` and `callback` reach it.
     // The engine's test scene runs without the game, so it has no platform either.
     AutomationBridge bridge(&RecordingPlatform::shared());
-    // The installation's settings (server addresses) apply headless too.
-    GameConfig::getInstance().load();
     DesktopPlatform downloader;
     if (o.realDownloads) RecordingPlatform::shared().setDownloadForwarder(&downloader);
     AppDelegate app;
@@ -91,6 +90,7 @@ int runHeadless(const Options& o) {
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
         installMenuCommands(driver);
+        installRewardCommands(driver);
         installAchievementCommands(driver);
         installDailyCommands(driver);
         installSyncCommands(driver);
@@ -149,6 +149,9 @@ int runWindowed(const Options& o) {
         if (next < now - interval) next = now;  // fell behind: do not try to catch up
         std::this_thread::sleep_until(next);
     }
+    // Closing the window is the last the game hears of this session: it saves exactly as going
+    // to the background does (a minimised window already has).
+    if (!o.engineTest && !app.isInBackground()) app.applicationDidEnterBackground();
     eng::SettingsStore::destroyInstance();
     d->setRenderer(nullptr);
     setPlatformSide(nullptr);
@@ -168,6 +171,7 @@ int main(int argc, char** argv) {
     }
     if (o.help) {
         std::fputs(usageText("tavora").c_str(), stdout);
+        std::fputs(("\n" + creditsText()).c_str(), stdout);
         return 0;
     }
     if (o.version) {

@@ -77,6 +77,13 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out
                 error = "--pool wants 1..256";
                 return false;
             }
+        } else if (flag == "--test-clock") {
+            if (!need()) return false;
+            out.testClock = std::atoll(value.c_str());
+            if (out.testClock <= 0) {
+                error = "--test-clock wants seconds since 1970";
+                return false;
+            }
         } else if (flag == "--minimum-version") {
             if (!need()) return false;
             out.minimumVersion = value;
@@ -99,6 +106,10 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out
         }
         if (out.tlsCert.empty() && !out.plainHttp) {
             error = "TLS is required: give --tls-cert and --tls-key (or --plain-http on loopback)";
+            return false;
+        }
+        if (out.testClock && !out.testFaults) {
+            error = "--test-clock is for tests: it needs --test-faults";
             return false;
         }
         if (out.plainHttp && !isLoopbackHost(out.host)) {
@@ -125,5 +136,6 @@ std::string serverUsage() {
            "  --minimum-version V       games older than V are asked to update (version.json)\n"
            "  --plain-http              no TLS (loopback addresses only, for tests)\n"
            "  --test-faults             allow tests to arm failures through POST /test/fault\n"
+           "  --test-clock SECONDS      (with --test-faults) the server's clock starts at this time\n"
            "  --help, --version\n";
 }

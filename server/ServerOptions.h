@@ -15,6 +15,7 @@ struct ServerOptions {
     std::string portFile;  // written with the bound port once listening (tests use port 0)
     bool plainHttp = false;  // loopback only
     bool testFaults = false;
+    long long testClock = 0;  // seconds the clock starts from (tests, with --test-faults)
     int pool = 16;
     int threads = 64;
     std::string minimumVersion = "0.0.0";  // older games are told to update

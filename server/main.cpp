@@ -41,6 +41,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     srv::ServerContext ctx{*db, {}, srv::systemNowMs};
+    if (o.testClock) {
+        // A test's day: the clock starts at the given time and runs on from there.
+        const int64_t startMs = o.testClock * 1000, realStart = srv::systemNowMs();
+        ctx.now = [startMs, realStart] { return startMs + (srv::systemNowMs() - realStart); };
+    }
     ctx.cfg.contentDir = o.contentDir;
     ctx.cfg.testFaults = o.testFaults;
     ctx.cfg.secureCookies = !o.plainHttp;

@@ -56,6 +56,8 @@ Reply route(ServerContext& ctx, Faults* faults, const Request& req) {
     if (p == "/data-request/adconsent" || p == "/data-request/ad_consent")
         return get ? handleAdConsentPage(ctx, req) : wrongMethod();
     if (p == "/more-apps") return get ? handleMoreAppsPage(ctx, req) : wrongMethod();
+    if (p == "/follow") return get ? handleFollowPage(ctx, req) : wrongMethod();
+    if (p == "/like") return get ? handleLikePage(ctx, req) : wrongMethod();
     if (p == "/account") return get ? handleAccountPage(ctx, req) : wrongMethod();
     if (p == "/account/signup") return post ? handleAccountSignUp(ctx, req) : wrongMethod();
     if (p == "/account/signin") return post ? handleAccountSignIn(ctx, req) : wrongMethod();

@@ -161,6 +161,7 @@ std::optional<Account> SqlStorage::accountByUid(const std::string& uid) {
 
 bool SqlStorage::deleteAccount(const std::string& uid) {
     return inTx(*pool_, [&](SqlConn& c) {
+        c.exec("DELETE FROM emails WHERE fbid = $1 OR email = (SELECT email FROM accounts WHERE uid = $1)", {uid});
         c.exec("DELETE FROM support_messages WHERE uid = $1", {uid});
         c.exec("DELETE FROM ratings WHERE uid = $1", {uid});
         c.exec("DELETE FROM device_codes WHERE uid = $1", {uid});
@@ -363,6 +364,16 @@ std::vector<EmailRecord> SqlStorage::allEmails() {
     std::vector<EmailRecord> out;
     for (const auto& row :
          one(*pool_, "SELECT email, app, os, ip, fbid, created FROM emails ORDER BY id", {}).rows)
+        out.push_back(EmailRecord{row.str(0), row.str(1), row.str(2), row.str(3), row.str(4), row.num(5)});
+    return out;
+}
+
+std::vector<EmailRecord> SqlStorage::emailsOf(const std::string& uid) {
+    std::vector<EmailRecord> out;
+    for (const auto& row : one(*pool_,
+                               "SELECT email, app, os, ip, fbid, created FROM emails WHERE fbid = $1"
+                               " OR email = (SELECT email FROM accounts WHERE uid = $1) ORDER BY id",
+                               {uid}).rows)
         out.push_back(EmailRecord{row.str(0), row.str(1), row.str(2), row.str(3), row.str(4), row.num(5)});
     return out;
 }

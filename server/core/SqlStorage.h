@@ -45,6 +45,7 @@ public:
     std::vector<SupportMessage> allSupportMessages() override;
     std::vector<Rating> allRatings() override;
     std::vector<EmailRecord> allEmails() override;
+    std::vector<EmailRecord> emailsOf(const std::string& uid) override;
     void purgeExpired(int64_t now) override;
 
 private:

@@ -84,7 +84,8 @@ public:
     virtual bool createAccount(const Account& a) = 0;
     virtual std::optional<Account> accountByEmail(const std::string& email) = 0;
     virtual std::optional<Account> accountByUid(const std::string& uid) = 0;
-    // Removes the account and every row that belongs to it.
+    // Removes the account and every row that belongs to it (collected e-mail records that
+    // name it included).
     virtual bool deleteAccount(const std::string& uid) = 0;
 
     // Tokens of a kind ("access", "web") keyed by the hash of the token.
@@ -125,6 +126,8 @@ public:
     virtual std::vector<SupportMessage> allSupportMessages() = 0;
     virtual std::vector<Rating> allRatings() = 0;
     virtual std::vector<EmailRecord> allEmails() = 0;
+    // Collected e-mail records that name the account (its address, or its uid as the game id).
+    virtual std::vector<EmailRecord> emailsOf(const std::string& uid) = 0;
 
     // Drops expired tokens, sessions, device codes and old rate counters.
     virtual void purgeExpired(int64_t now) = 0;

@@ -244,6 +244,18 @@ Reply handleAccountExport(ServerContext& ctx, const Request& req) {
             j.EndObject();
         }
         j.EndArray();
+        j.Key("collectedEmails");
+        j.StartArray();
+        for (const auto& e : ctx.db.emailsOf(w.uid)) {
+            j.StartObject();
+            j.Key("email"); j.String(e.email.c_str());
+            j.Key("app"); j.String(e.app.c_str());
+            j.Key("os"); j.String(e.os.c_str());
+            j.Key("ipAddress"); j.String(e.ip.c_str());
+            j.Key("created"); j.Int64(e.created);
+            j.EndObject();
+        }
+        j.EndArray();
         j.Key("ratings");
         j.StartArray();
         for (const auto& r : ctx.db.ratingsOf(w.uid)) {

@@ -49,4 +49,16 @@ Reply handleMoreAppsPage(ServerContext& ctx, const Request& req) {
     return htmlPage(200, "More Games", list);
 }
 
+Reply handleFollowPage(ServerContext&, const Request&) {
+    return htmlPage(200, "Follow Tavora",
+                    "<p>Thank you for following us! New categories and daily puzzles are announced here "
+                    "first.</p><p><a href=\"/more-apps\">Our other games</a></p>");
+}
+
+Reply handleLikePage(ServerContext&, const Request&) {
+    return htmlPage(200, "Like Tavora",
+                    "<p>Thank you for liking Tavora! Tell us what you think on the "
+                    "<a href=\"/rate\">rating page</a>.</p>");
+}
+
 }  // namespace srv

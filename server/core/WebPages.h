@@ -9,5 +9,8 @@ Reply handleAdConsentPage(ServerContext& ctx, const Request& req);
 // Links use the game's custom scheme: "<scheme>:back" closes the page, "<scheme>:<address>"
 // opens a store page.
 Reply handleMoreAppsPage(ServerContext& ctx, const Request& req);
+// The pages the desktop opens for the follow and like achievements.
+Reply handleFollowPage(ServerContext& ctx, const Request& req);
+Reply handleLikePage(ServerContext& ctx, const Request& req);
 
 }  // namespace srv

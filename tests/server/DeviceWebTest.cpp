@@ -183,6 +183,9 @@ TEST_F(DeviceWeb, AccountPageExportsEverythingAndDeletesIt) {
     EXPECT_EQ(b.post("/rate", {{"score", "4"}, {"comment", "nice"}}).status, 200);
     EXPECT_EQ(b.post("/rate", {{"score", "6"}}).status, 400);
     EXPECT_EQ(b.post("/rate", {{"score", "0"}}).status, 400);
+    db->addEmail(srv::EmailRecord{"e@example.org", "crossword", "android", "10.1.2.3", "", 5});
+    db->addEmail(srv::EmailRecord{"other@example.org", "crossword", "android", "", uid, 6});
+    db->addEmail(srv::EmailRecord{"stranger@example.org", "crossword", "android", "", "", 7});
     Player p{uid, srv::issueAccessToken(*ctx, uid)};
     std::string s = signInGame(p);
     ASSERT_EQ(sxs(run(form({{"action", "syncgame"}, {"uid", uid}, {"stkn", s}, {"tstmp", "9"},
@@ -203,6 +206,8 @@ TEST_F(DeviceWeb, AccountPageExportsEverythingAndDeletesIt) {
     EXPECT_STREQ(d["support"][0]["message"].GetString(), "<b>help</b> & thanks");
     ASSERT_EQ(d["ratings"].Size(), 1u);
     EXPECT_EQ(d["ratings"][0]["score"].GetInt(), 4);
+    ASSERT_EQ(d["collectedEmails"].Size(), 2u);  // by address and by game id, not the stranger's
+    EXPECT_STREQ(d["collectedEmails"][0]["ipAddress"].GetString(), "10.1.2.3");
 
     EXPECT_EQ(b.post("/account/delete", {}).status, 200);  // no confirmation: kept
     EXPECT_TRUE(db->accountByUid(uid));
@@ -212,6 +217,8 @@ TEST_F(DeviceWeb, AccountPageExportsEverythingAndDeletesIt) {
     EXPECT_FALSE(db->loadState(uid));
     EXPECT_TRUE(db->supportMessagesOf(uid).empty());
     EXPECT_TRUE(db->ratingsOf(uid).empty());
+    ASSERT_EQ(db->allEmails().size(), 1u);
+    EXPECT_EQ(db->allEmails()[0].email, "stranger@example.org");
     EXPECT_EQ(run(form({{"action", "initmobile"}, {"uid", uid}, {"atkn", p.atkn}})).body, R"({"sxs":0})");
     EXPECT_EQ(b.get("/account/export").status, 401);
 }
@@ -238,6 +245,8 @@ TEST_F(DeviceWeb, StaticPagesAndTheVersionDocument) {
         {"/rate", "name=\"score\""},
         {"/account", "id=\"signin\""},
         {"/version.json", "\"version\""},
+        {"/follow", "Thank you for following"},
+        {"/like", "Thank you for liking"},
     };
     for (const auto& c : cases) {
         auto r = call("GET", c.path);
