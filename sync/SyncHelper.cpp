@@ -197,6 +197,12 @@ void SyncHelper::scheduleRetry(const char* key, int& attempt, void (SyncHelper::
 
 void SyncHelper::retryInit() { sendInit(); }
 
+void SyncHelper::cancelUploadRetry() {
+    scheduler()->unschedule("sync upload retry", this);
+    uploadAttempt_ = 0;
+    uploadForcedPending_ = false;
+}
+
 void SyncHelper::retryUpload() { syncGameState(uploadForcedPending_); }
 
 // ---- replies -------------------------------------------------------------------------------

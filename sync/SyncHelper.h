@@ -34,6 +34,8 @@ public:
     bool restoreChosen();
     // Told of every whole-state upload's outcome (the conflict dialog listens while it waits).
     std::function<void(bool ok)> uploadObserver;
+    // Drops a scheduled resend of the whole state (the player is asked to choose again).
+    void cancelUploadRetry();
     bool updateCoins(int delta);
     // status: 1 played, 2 completed.
     bool syncDailyQuiz(const std::string& quizId, int status);

@@ -239,6 +239,7 @@ void SyncOption::startWorking(Choice choice) {
 void SyncOption::uploadFinished(bool ok) {
     SyncHelper::getInstance()->uploadObserver = nullptr;
     if (ok) return;  // the lobby reload that follows removes the dialog
+    SyncHelper::getInstance()->cancelUploadRetry();
     // The choice comes back with a word on why, rather than a spinner for ever.
     working_ = false;
     choice_ = NONE;
