@@ -15,6 +15,7 @@
 #include "menus/CreditsScene.h"
 #include "menus/LobbyScene.h"
 #include "menus/MenuCalls.h"
+#include "menus/TutorialScene.h"
 #include "platform/PlatformBridge.h"
 #include "privacy/PrivacyScene.h"
 #include "rewards/AchievementsScene.h"
@@ -44,6 +45,9 @@ void AppDelegate::installSceneHooks() {
     };
     h.pushPrivacyScene = [](bool fromMenu) {
         eng::Director::getInstance()->pushScene(PrivacyScene::createScene(fromMenu));
+    };
+    MenuHooks::get().showTutorialScene = [] {
+        eng::Director::getInstance()->replaceScene(TutorialScene::createScene());
     };
     h.replaceWithAchievements = [] { eng::Director::getInstance()->replaceScene(AchievementsScene::createScene()); };
     MenuHooks::get().showSyncOption = [](TvrLayer* owner, int z) {
