@@ -108,10 +108,13 @@ void ScriptDriver::registerBuiltins() {
 }
 
 std::string ScriptDriver::execute(const std::string& line) {
+    // A comment is skipped before it is split, so whatever it holds gets no answer.
+    const size_t first = line.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || line[first] == '#') return "";
     CommandLine cmd;
     std::string error;
     if (!parseCommandLine(line, cmd, error)) return JsonReply::error(error);
-    if (cmd.size() == 0 || cmd.text[cmd.starts[0]] == '#') return "";
+    if (cmd.size() == 0) return "";
     return dispatch(cmd);
 }
 
@@ -335,19 +338,23 @@ std::string ScriptDriver::cmdCallback(const CommandLine& c) {
 
 std::string ScriptDriver::cmdEvent(const CommandLine& c) {
     if (c.size() < 2) return usage("event NAME [DATA]");
-    // Listeners get the data as a std::string* (empty when none was given), valid during
-    // the dispatch only.
-    std::string data = c.rest(2);
-    dispatcher()->dispatchCustomEvent(c[1], &data);
+    // Listeners get the data as the game's own senders give it: a NUL-terminated const char*
+    // (null when none was given), valid during the dispatch only.
+    const std::string data = c.rest(2);
+    dispatcher()->dispatchCustomEvent(c[1], c.size() > 2 ? const_cast<char*>(data.c_str()) : nullptr);
     return JsonReply().field("event", c[1]).str();
 }
 
 std::string ScriptDriver::cmdClock(const CommandLine& c) {
     Clock& clock = Clock::getInstance();
     double v = 0;
+    // Dates stay within years 1 to 9999, where every date routine of the game is defined.
+    constexpr double kFirst = -62135596800.0, kLast = 253402300799.0;
     if (c.size() == 3 && c[1] == "set" && parseDoubleWord(c[2], v)) {
+        if (v < kFirst || v > kLast) return JsonReply::error("clock: EPOCH_SECONDS must lie in years 1 to 9999");
         clock.setWallTime(v);
     } else if (c.size() == 3 && c[1] == "advance" && parseDoubleWord(c[2], v) && v >= 0) {
+        if (clock.wallTime() + v > kLast) return JsonReply::error("clock: that would pass the year 9999");
         clock.advanceWall(v);
     } else if (c.size() != 1) {
         return usage("clock [set EPOCH_SECONDS | advance SECONDS]");
