@@ -57,14 +57,14 @@ int MpbGame::getCoins() {
     return store_->getIntegerForKey("coins", FirebaseManager::getInstance()->getGameParamInt("starting_coin_amount"));
 }
 
-void MpbGame::addCoins(int delta, bool notify) {
+void MpbGame::addCoins(int delta, bool notify, bool flush) {
     // Gifts come from outside: the balance saturates instead of wrapping around.
     store_->setIntegerForKey("coins", saturatingAdd(getCoins(), delta));
     if (delta < 0) {
         store_->setIntegerForKey("spent-coins", saturatingAdd(getSpentCoins(), delta == INT_MIN ? INT_MAX : -delta));
         Achievements::getInstance()->checkAchievementsAboutSpentCoins();
     }
-    store_->flush();
+    if (flush) store_->flush();
     if (notify) GameEvents::post(COINS_CHANGED_NOTIFICATION);
 }
 

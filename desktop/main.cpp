@@ -20,6 +20,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
+#include "engine/core/Lifetime.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/Window.h"
@@ -95,7 +96,8 @@ int runHeadless(const Options& o) {
             status = 2;
         }
     }
-    eng::SettingsStore::destroyInstance();
+    // Workers stop and join before the services and queues they use go away.
+    eng::Lifetime::shutdown();
     d->setRenderer(nullptr);
     return status;
 }
@@ -132,7 +134,8 @@ int runWindowed(const Options& o) {
         if (next < now - interval) next = now;  // fell behind: do not try to catch up
         std::this_thread::sleep_until(next);
     }
-    eng::SettingsStore::destroyInstance();
+    // Workers stop and join before the services and queues they use go away.
+    eng::Lifetime::shutdown();
     d->setRenderer(nullptr);
     setPlatformSide(nullptr);
     window.close();

@@ -37,6 +37,8 @@ public:
     size_t getTextureCount() const { return textures_.size(); }
 
     ~TextureCache();
+    // Stops the decoder and joins it; later async loads are not started (shutdown).
+    void stopWorker();
 
 private:
     TextureCache() = default;

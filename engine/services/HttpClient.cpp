@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/Lifetime.h"
 #include "engine/core/MainQueue.h"
 
 namespace eng {
@@ -236,6 +237,12 @@ struct HttpClient::Impl {
 
 HttpClient& HttpClient::getInstance() {
     static HttpClient instance;
+    static const bool registered = [] {
+        // Transfers post their replies into the main queue: they stop before it closes.
+        Lifetime::atShutdown(Lifetime::Stage::Workers, [] { instance.cancelAll(); });
+        return true;
+    }();
+    (void)registered;
     return instance;
 }
 
@@ -255,6 +262,7 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::send(HttpRequest request, HttpCallback callback) {
+    if (Lifetime::isShuttingDown()) return;  // nobody would receive the reply
     auto job = std::make_unique<Job>();
     job->request = std::move(request);
     job->callback = std::move(callback);

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <set>
 
+#include "engine/core/Lifetime.h"
 #include "engine/core/MainQueue.h"
 #include "engine/services/FileUtils.h"
 
@@ -85,6 +86,12 @@ SettingsStore* SettingsStore::getInstance() {
         g_instance = std::make_unique<SettingsStore>();
         std::string path = FileUtils::getInstance()->getWritablePath() + "settings.db";
         if (!g_instance->open(path)) g_instance->openFallback("cannot open " + path);
+        static const bool registered = [] {
+            // Commits and closes after the workers that might still write have stopped.
+            Lifetime::atShutdown(Lifetime::Stage::Services, [] { SettingsStore::destroyInstance(); });
+            return true;
+        }();
+        (void)registered;
     }
     return g_instance.get();
 }
