@@ -46,8 +46,8 @@ ParticleConfig ParticleConfig::fromPlist(const PlistValue& d) {
         return std::isfinite(v) && std::fabs(v) <= 3.0e38 ? static_cast<float>(v) : def;
     };
     // The pool is reserved up front: a file cannot ask for more than a screen can show.
-    const float maxP = f("maxParticles", static_cast<float>(c.maxParticles));
-    c.maxParticles = maxP <= 0 ? 0 : maxP >= float(kMaxParticles) ? kMaxParticles : static_cast<int>(maxP);
+    const double maxP = d["maxParticles"].asDouble(c.maxParticles);
+    c.maxParticles = !(maxP > 0) ? 0 : maxP >= kMaxParticles ? kMaxParticles : static_cast<int>(maxP);
     c.duration = f("duration", c.duration);
     c.life = f("particleLifespan", c.life);
     c.lifeVar = f("particleLifespanVariance", 0);

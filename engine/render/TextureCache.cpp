@@ -78,7 +78,7 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;  // shutting down: the waiters are never called
-        jobs_.push_back({key});
+        jobs_.push_back({key, Texture2D::decodeCapFor(key)});
         if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
     }
     cv_.notify_one();
@@ -94,7 +94,7 @@ void TextureCache::workerLoop() {
             job = jobs_.front();
             jobs_.pop_front();
         }
-        SDL_Surface* surface = Texture2D::decodeFile(job.key);
+        SDL_Surface* surface = Texture2D::decodeFile(job.key, job.maxSide);
         {
             // Stopped while decoding: the result goes nowhere.
             std::lock_guard<std::mutex> lock(mutex_);
