@@ -141,7 +141,16 @@ bool PuzzleHelper::init(const std::string& category, bool load) {
     }
     if (level_ >= static_cast<int>(order.size())) return false;
     levelIndex_ = order[level_];
-    return loadEncryptedJson();
+    if (!loadEncryptedJson()) return false;
+    // A file with fewer levels than the play order names (or an empty level) has no words to
+    // show: the player is told instead of getting a dark board.
+    if (getTotalWords() == 0) {
+        std::fprintf(stderr, "puzzles: %s has no level %d (the file holds %u)\n", levelFilePath(category_).c_str(),
+                     levelIndex_, static_cast<unsigned>(doc_.Size()));
+        eng::MessageBox::show("No Levels!", "No Levels found");
+        return false;
+    }
+    return true;
 }
 
 std::string PuzzleHelper::levelFilePath(const std::string& category) const {

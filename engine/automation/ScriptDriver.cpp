@@ -19,6 +19,7 @@
 #include "engine/core/MainQueue.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/services/MessageBox.h"
 #include "engine/services/SettingsStore.h"
 
 namespace eng {
@@ -105,6 +106,26 @@ void ScriptDriver::registerBuiltins() {
     commands_["shot"] = bind(&ScriptDriver::cmdShot);
     commands_["quit"] = bind(&ScriptDriver::cmdQuit);
     commands_["help"] = bind(&ScriptDriver::cmdHelp);
+    // The messages shown to the player: system dialogs (recorded headless) and in-game ones.
+    commands_["messages"] = [](const CommandLine& c) {
+        if (c.size() > 2 || (c.size() == 2 && c[1] != "clear")) return usage("messages [clear]");
+        JsonReply r;
+        r.key("messages");
+        r.writer().StartArray();
+        for (const MessageBox::Record& m : MessageBox::recorded()) {
+            r.writer().StartObject();
+            r.writer().Key("kind");
+            JsonReply::writeString(r.writer(), m.kind);
+            r.writer().Key("title");
+            JsonReply::writeString(r.writer(), m.title);
+            r.writer().Key("message");
+            JsonReply::writeString(r.writer(), m.message);
+            r.writer().EndObject();
+        }
+        r.writer().EndArray();
+        if (c.size() == 2) MessageBox::clearRecorded();
+        return r.str();
+    };
 }
 
 std::string ScriptDriver::execute(const std::string& line) {

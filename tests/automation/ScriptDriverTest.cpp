@@ -16,6 +16,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/MainQueue.h"
 #include "engine/core/Scene.h"
+#include "engine/services/MessageBox.h"
 
 using namespace eng;
 
@@ -219,4 +220,20 @@ TEST_F(DriverTest, ClockRefusesDatesOutsideTheCalendarAndKeepsAnswering) {
     EXPECT_EQ(parse(after)["wallTime"].GetDouble(), 1700000000.0);
     EXPECT_TRUE(ok(driver.execute("clock set 253402300799")));
     EXPECT_TRUE(ok(driver.execute("clock"))) << "the last second of year 9999 is still answered";
+}
+
+TEST_F(DriverTest, MessagesReportWhatThePlayerWasShown) {
+    MessageBox::setHeadless(true);
+    MessageBox::clearRecorded();
+    MessageBox::show("No Levels!", "No Levels found");
+    const std::string a = driver.execute("messages");
+    ASSERT_TRUE(ok(a)) << a;
+    auto d = parse(a);
+    ASSERT_EQ(d["messages"].Size(), 1u);
+    EXPECT_STREQ(d["messages"][0]["title"].GetString(), "No Levels!");
+    EXPECT_STREQ(d["messages"][0]["message"].GetString(), "No Levels found");
+    EXPECT_STREQ(d["messages"][0]["kind"].GetString(), "alert");
+    EXPECT_TRUE(ok(driver.execute("messages clear")));
+    EXPECT_EQ(parse(driver.execute("messages"))["messages"].Size(), 0u);
+    EXPECT_FALSE(ok(driver.execute("messages all")));
 }

@@ -117,14 +117,17 @@ TEST_F(PuzzleContent, MissingLevelFileReportsAndFails) {
     EXPECT_EQ(eng::MessageBox::recorded()[0].message, "No Levels found");
 }
 
-TEST_F(PuzzleContent, OrderEntryBeyondTheFileGivesNoWords) {
+TEST_F(PuzzleContent, OrderEntryBeyondTheFileIsToldAndFails) {
     writeLevels("80s", "[" + levelOfWords(3) + "]");  // only one level in the file
     store()->setIntegerForKey("category_80s_level", 2);
     store()->setStringForKey("generated_rand_levels_order_80s", R"({"levels_order":[0,1,2,3,4,5,6,7,8,9]})");
     auto* p = PuzzleHelper::getInstance();
-    EXPECT_TRUE(p->init("80s", true));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(p->init("80s", true)) << "no dark board without words";
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(p->getTotalWords(), 0);
-    EXPECT_EQ(p->getStartingPos(0), std::make_pair(-1, -1));
+    ASSERT_EQ(eng::MessageBox::recorded().size(), 1u);
+    EXPECT_EQ(eng::MessageBox::recorded()[0].message, "No Levels found");
 }
 
 TEST_F(PuzzleContent, WordTextAccessors) {

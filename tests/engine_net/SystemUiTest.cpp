@@ -65,7 +65,7 @@ TEST(OpenUrl, OnlyWebAndStoreLinks) {
         {"https://[::1]:8080/x", true},
         {"https://example.org:80a/", false},
         {"https://exa\xE2\x80\xAEgro.elpmaxe/", false},  // right-to-left override in the host
-        {"https://example.org/\xE2\x80\xAEfdp.exe", false},  // and in the path
+        {"https://example.org/\xE2\x80\xAE" "fdp.exe", false},  // and in the path
         {"https://example.org/\xC2\x85", false},             // a C1 control
         {"https://ex\xC3\xA4mple.org/", false},               // non-ASCII host: punycode only
         {"https://example.org/caf\xC3\xA9", true},           // a plain letter in the path
