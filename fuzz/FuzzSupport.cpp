@@ -14,8 +14,11 @@ namespace fuzz {
 
 const std::string& scratchFolder() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/tavora-fuzz-XXXXXX";
-        const char* d = ::mkdtemp(tmpl);
+        // Memory-backed when the machine has it: targets that read files write one per input.
+        char shm[] = "/dev/shm/tavora-fuzz-XXXXXX";
+        char tmp[] = "/tmp/tavora-fuzz-XXXXXX";
+        const char* d = ::mkdtemp(shm);
+        if (!d) d = ::mkdtemp(tmp);
         return std::string(d ? d : "/tmp") + "/";
     }();
     return dir;
