@@ -24,10 +24,19 @@ std::deque<std::pair<std::string, std::string>>& waiting() {
     return q;
 }
 
-bool showing() {
-    eng::Scene* s = eng::Director::getInstance()->getRunningScene();
-    return s && s->getChildByName(InGameMessage::kName);
+// Messages live in the director's notification node, above every scene: a scene change (the
+// splash moving on, say) must not take a message away before the player has read it.
+eng::Node* overlay() {
+    eng::Director* d = eng::Director::getInstance();
+    if (!d->getNotificationNode()) {
+        eng::Ptr<eng::Node> n = eng::Node::create();
+        n->setName("notifications");
+        d->setNotificationNode(n.get());
+    }
+    return d->getNotificationNode();
 }
+
+bool showing() { return overlay()->getChildByName(InGameMessage::kName) != nullptr; }
 
 bool hit(eng::Node* n, eng::Touch* t) {
     if (!n) return false;
@@ -38,7 +47,10 @@ bool hit(eng::Node* n, eng::Touch* t) {
 
 // A label when the font loads; the message still blocks and closes without one.
 eng::Ptr<eng::Label> text(const std::string& s, float size, float width, const eng::Color3B& colour) {
-    eng::Ptr<eng::Label> l = eng::Label::createWithTTF(s, kFont, size, eng::Size(width, 0), eng::TextHAlignment::CENTER);
+    eng::TTFConfig config;
+    config.fontFilePath = kFont;
+    config.fontSize = size;
+    eng::Ptr<eng::Label> l = eng::Label::createWithTTF(config, s, eng::TextHAlignment::CENTER, width);
     if (l) l->setColor(colour);
     return l;
 }
@@ -53,13 +65,12 @@ void InGameMessage::present(const std::string& title, const std::string& message
 }
 
 void InGameMessage::showNext() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene || waiting().empty()) return;
+    if (waiting().empty()) return;
     auto [title, message] = waiting().front();
     waiting().pop_front();
     eng::Ptr<InGameMessage> m(new InGameMessage());
     if (!m->initWith(title, message)) return;
-    scene->addChild(m.get(), kZOrder);
+    overlay()->addChild(m.get(), kZOrder);
 }
 
 bool InGameMessage::initWith(const std::string& title, const std::string& message) {

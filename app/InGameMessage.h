@@ -22,7 +22,8 @@ public:
 
     const char* getClassName() const override { return "InGameMessage"; }
 
-    // Shows over the running scene (or queues behind the one showing). Main thread.
+    // Shows above every scene, in the director's notification node (or queues behind the one
+    // showing). Main thread.
     static void present(const std::string& title, const std::string& message);
     // Installs present() as the engine's message-box fallback.
     static void install();

@@ -278,6 +278,9 @@ std::string ScriptDriver::cmdTree(const CommandLine& c) {
     Node* root = Director::getInstance()->getRunningScene();
     if (!root) return JsonReply::error("no running scene");
     Node* node = c.size() == 2 ? findNodeByName(root, c[1]) : root;
+    // Above the scene: messages and toasts in the director's notification node.
+    Node* above = Director::getInstance()->getNotificationNode();
+    if (!node && above) node = findNodeByName(above, c[1]);
     if (!node) return JsonReply::error("tree: no node named " + c[1]);
     JsonReply r;
     r.key("tree");

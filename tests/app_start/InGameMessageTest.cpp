@@ -38,7 +38,10 @@ protected:
         AppStartTest::TearDown();
     }
     static eng::EventDispatcher* dispatcher() { return eng::Director::getInstance()->getEventDispatcher(); }
-    InGameMessage* shown() { return static_cast<InGameMessage*>(scene->getChildByName(InGameMessage::kName)); }
+    InGameMessage* shown() {
+        eng::Node* n = eng::Director::getInstance()->getNotificationNode();
+        return n ? static_cast<InGameMessage*>(n->getChildByName(InGameMessage::kName)) : nullptr;
+    }
     void tapOk() {
         eng::Node* ok = shown()->getChildByName("in-game-message-panel")->getChildByName(InGameMessage::kOkName);
         const eng::Vec2 p = ok->convertToWorldSpace(eng::Vec2(ok->getContentSize().width / 2, ok->getContentSize().height / 2));
@@ -89,6 +92,17 @@ TEST_F(InGameMessageTest, MessagesQueueAndTheBackKeyClosesOneAtATime) {
     ASSERT_TRUE(shown());
     EXPECT_EQ(shown()->getTitle(), "Second");
     step();
+    tapOk();
+    step();
+    EXPECT_FALSE(shown());
+}
+
+TEST_F(InGameMessageTest, AMessageOutlivesASceneChange) {
+    eng::MessageBox::show("Saved game damaged", "kept as x");
+    step();
+    eng::Director::getInstance()->replaceScene(eng::Scene::create().get());
+    step(0.5f);
+    ASSERT_TRUE(shown()) << "the splash moving on must not take the message away";
     tapOk();
     step();
     EXPECT_FALSE(shown());

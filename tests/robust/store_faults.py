@@ -62,11 +62,37 @@ def no_room_is_not_kept(exe, work, ck):
     ck.eq("the program still exits cleanly", p.returncode, 0)
 
 
+def damaged_file_is_told_in_game(exe, work, ck):
+    """Where the system has no dialogs, the player reads the message in the game and closes it."""
+    data = os.path.join(work, "damaged")
+    shutil.rmtree(data, ignore_errors=True)
+    os.makedirs(data)
+    with open(os.path.join(data, "settings.db"), "wb") as f:
+        f.write(bytes((i * 131 + 7) & 0xFF for i in range(8192)))
+    g = Program(headless_args(exe, data), env=dict(os.environ, TAVORA_NO_SYSTEM_DIALOGS="1", **HEADLESS_ENV))
+    g.cmd("settle")
+    g.cmd("step 6")  # past the splash: the message stays above the next scene
+    msg = g.tree("in-game-message")
+    ck.true("the message is on screen after the scene changed", msg is not None and msg["visible"])
+    kinds = [(m["kind"], m["title"]) for m in g.cmd("messages")["messages"]]
+    ck.true("reported as an in-game message", ("in-game", "Saved game damaged") in kinds)
+    ck.eq("the damaged file is kept", len(glob.glob(os.path.join(data, "settings.db.corrupt-*"))) >= 1, True)
+    if msg:
+        panel = next(c for c in msg["children"] if c["name"] == "in-game-message-panel")
+        ok = next(c for c in panel["children"] if c["name"] == "in-game-message-ok")
+        x = msg["position"][0] + panel["position"][0] + ok["position"][0] + ok["size"][0] / 2
+        y = msg["position"][1] + panel["position"][1] + ok["position"][1] + ok["size"][1] / 2
+        g.cmd("tap %g %g" % (x, y))
+        g.cmd("step 0.2")
+        ck.true("OK closes it", g.tree("in-game-message") is None)
+    g.close()
+
+
 def main():
     exe, work = sys.argv[1:3]
     os.makedirs(work, exist_ok=True)
     ck = Check()
-    for scenario in (busy_file_is_kept, no_room_is_not_kept):
+    for scenario in (busy_file_is_kept, no_room_is_not_kept, damaged_file_is_told_in_game):
         try:
             scenario(exe, work, ck)
         except Exception as e:
