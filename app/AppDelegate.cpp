@@ -13,9 +13,12 @@
 #include "engine/core/Director.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
+#include "daily/DailyQuizHelper.h"
+#include "daily/DailyQuizScene.h"
 #include "menus/LobbyScene.h"
 #include "platform/PlatformBridge.h"
 #include "privacy/PrivacyScene.h"
+#include "rewards/AchievementsScene.h"
 
 ScreenClass AppDelegate::applyScreenClass(const eng::Size& frame, int osCode) {
     ScreenClass c = classifyScreen(frame.width, frame.height, osCode);
@@ -36,9 +39,13 @@ void AppDelegate::installSceneHooks() {
     h.replaceWithLobby = [](const std::string& id) {
         eng::Director::getInstance()->replaceScene(LobbyScene::createScene(id));
     };
+    h.replaceWithDailyQuiz = [](int year, int month) {
+        eng::Director::getInstance()->replaceScene(DailyQuizScene::createScene(year, month));
+    };
     h.pushPrivacyScene = [](bool fromMenu) {
         eng::Director::getInstance()->pushScene(PrivacyScene::createScene(fromMenu));
     };
+    h.replaceWithAchievements = [] { eng::Director::getInstance()->replaceScene(AchievementsScene::createScene()); };
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -75,6 +82,8 @@ void AppDelegate::applicationWillEnterForeground() {
     background_ = false;
     eng::Director::getInstance()->startAnimation();
     eng::AudioEngine::resumeAll();
+    // A clock still waiting for the time service asks again now rather than at its back-off.
+    if (DailyQuizHelper* daily = DailyQuizHelper::existingInstance()) daily->onForeground();
     char params[96];
     std::snprintf(params, sizeof params, "{\"user_country\":\"%s\"}", PCGetCountryCode().c_str());
     PCTrackFirebaseEvent("session_resumed", params);

@@ -56,6 +56,8 @@ void GameConfig::resetToDefaults() {
     moreAppsUrl = base + "more-apps";
     moreAppsScheme = "tavora";
     rateUrl = base + "rate";
+    followPageUrl = base + "follow";
+    likePageUrl = base + "like";
     bridgeClass = "org/tavora/crossword/PlatformBridge";
     remoteConfigFile = "remote-config.json";
     remoteConfigUrl.clear();
@@ -84,6 +86,8 @@ bool GameConfig::applyJson(const std::string& json) {
     readString(d, "more_apps_url", moreAppsUrl);
     readString(d, "more_apps_scheme", moreAppsScheme);
     readString(d, "rate_url", rateUrl);
+    readString(d, "follow_page_url", followPageUrl);
+    readString(d, "like_page_url", likePageUrl);
     readString(d, "bridge_class", bridgeClass);
     readString(d, "remote_config_file", remoteConfigFile);
     readString(d, "remote_config_url", remoteConfigUrl);

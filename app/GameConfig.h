@@ -36,6 +36,9 @@ public:
     std::string moreAppsUrl;
     std::string moreAppsScheme;
     std::string rateUrl;
+    // The pages the desktop opens for the follow and like achievements' Claim buttons.
+    std::string followPageUrl;
+    std::string likePageUrl;
 
     // Fully qualified name of the phone's bridge class (JNI form).
     std::string bridgeClass;

@@ -13,9 +13,9 @@ void SceneHooks::requestLobby(const std::string& categoryId) {
     if (replaceWithLobby) replaceWithLobby(categoryId);
 }
 
-void SceneHooks::requestDailyQuiz(int day, int month) {
+void SceneHooks::requestDailyQuiz(int year, int month) {
     requests.push_back("dailyquiz");
-    if (replaceWithDailyQuiz) replaceWithDailyQuiz(day, month);
+    if (replaceWithDailyQuiz) replaceWithDailyQuiz(year, month);
 }
 
 void SceneHooks::requestAchievements() {

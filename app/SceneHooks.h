@@ -15,8 +15,9 @@ public:
     std::function<int()> runningSceneTag;
     // Replace the running scene with the lobby opening this category.
     std::function<void(const std::string& categoryId)> replaceWithLobby;
-    // Replace the running scene with the daily-quiz calendar (day and month -1: today).
-    std::function<void(int day, int month)> replaceWithDailyQuiz;
+    // Replace the running scene with the daily-quiz calendar of a month (-1, -1: the quiz
+    // clock's month).
+    std::function<void(int year, int month)> replaceWithDailyQuiz;
     // Replace the running scene with the achievements scene.
     std::function<void()> replaceWithAchievements;
     // Push the consent screen over the running scene.
@@ -24,7 +25,7 @@ public:
 
     int getRunningSceneTag() const;
     void requestLobby(const std::string& categoryId);
-    void requestDailyQuiz(int day, int month);
+    void requestDailyQuiz(int year, int month);
     void requestAchievements();
     void requestPrivacy(bool fromMenu);
 

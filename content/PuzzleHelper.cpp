@@ -88,15 +88,26 @@ void PuzzleHelper::loadRemoteCategoriesJSON() {
     const rapidjson::Value* cats = jsonread::member(d, "categories");
     if (!cats || !cats->IsArray()) return;
     for (auto& e : cats->GetArray()) {
-        std::string id = jsonread::str(e, "id");
-        // The id names a folder in the download folder: one that could leave it is skipped.
-        if (!isSafePathPart(id)) continue;
+        if (!e.IsObject()) continue;
+        const rapidjson::Value* idv = jsonread::member(e, "id");
+        if (!idv || !idv->IsString()) continue;
+        std::string id(idv->GetString(), idv->GetStringLength());
+        // The id names a folder in the download folder; one that repeats a packaged or an
+        // earlier id would hide that category, so it is skipped too.
+        if (!isCategoryIdValid(id) || contains(ids_, id)) continue;
+        bool typed = true;
+        for (const char* k : {"title", "description", "img"}) {
+            const rapidjson::Value* v = jsonread::member(e, k);
+            if (v && !v->IsString()) typed = false;
+        }
+        if (!typed) continue;
         ids_.push_back(id);
         if (!contains(starting_, id)) locked_.push_back(id);
         remote_.push_back(id);
         titles_.push_back(jsonread::str(e, "title"));
         descs_.push_back(jsonread::str(e, "description"));
-        icons_.push_back(jsonread::str(e, "img", id));
+        std::string icon = jsonread::str(e, "img", id);
+        icons_.push_back(isSafePathPart(icon) ? icon : id);
     }
 }
 
@@ -118,6 +129,13 @@ std::string PuzzleHelper::getCategoryIcon(const std::string& id) const {
 bool PuzzleHelper::isCategoryRemote(const std::string& id) const { return contains(remote_, id); }
 
 bool PuzzleHelper::isCategoryFreeToStart(const std::string& id) const { return contains(starting_, id); }
+
+bool PuzzleHelper::isCategoryIdValid(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (unsigned char c : id)
+        if (!std::isalnum(c) && c != '_' && c != '-') return false;
+    return true;
+}
 
 bool PuzzleHelper::isSafePathPart(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;

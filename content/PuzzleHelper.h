@@ -133,6 +133,8 @@ public:
     static int progressPercentage(int level, int solved, int words);
     // A name from a file or the network that may stand in a path: no separators, no "..".
     static bool isSafePathPart(const std::string& name);
+    // A downloadable category's id: 1 to 64 of A-Z, a-z, 0-9, '_' and '-'.
+    static bool isCategoryIdValid(const std::string& id);
     // The level file of a category, packaged or downloaded.
     std::string levelFilePath(const std::string& category) const;
 

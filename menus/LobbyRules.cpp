@@ -88,7 +88,9 @@ Greeting entryGreeting(bool syncOption, bool hasDeepLink, bool canShowUpdate, bo
 BackAction backAction(bool unlockVisible, bool socialVisible, bool downloadVisible, bool syncBusy) {
     if (unlockVisible) return BackAction::CloseUnlock;
     if (socialVisible) return BackAction::CloseSocial;
-    if (downloadVisible || syncBusy) return BackAction::Nothing;
+    // The download goes on without its dialog: the back key always closes it.
+    if (downloadVisible) return BackAction::CloseDownload;
+    if (syncBusy) return BackAction::Nothing;
     return BackAction::Exit;
 }
 

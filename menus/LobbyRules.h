@@ -52,7 +52,7 @@ enum class Greeting { SyncOption, DeepLink, UpdateDialog, HintCategory, HintUnlo
 Greeting entryGreeting(bool syncOption, bool hasDeepLink, bool canShowUpdate, bool tutorialFirst,
                        bool tutorialUnlock);
 
-enum class BackAction { CloseUnlock, CloseSocial, Nothing, Exit };
+enum class BackAction { CloseUnlock, CloseSocial, CloseDownload, Nothing, Exit };
 BackAction backAction(bool unlockVisible, bool socialVisible, bool downloadVisible, bool syncBusy);
 
 }  // namespace LobbyRules

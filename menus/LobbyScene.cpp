@@ -328,11 +328,12 @@ void LobbyScene::showTutorialScene() {
 }
 
 void LobbyScene::onBackButtonPressed() {
-    const bool downloading = MenuHooks::get().isDownloadDialogVisible && MenuHooks::get().isDownloadDialogVisible();
+    const bool downloading = download_ && download_->isVisible();
     switch (LobbyRules::backAction(unlock_ && unlock_->isVisible(), social_ && social_->isVisible(), downloading,
                                    SyncHelper::getInstance()->getSyncActionProcessing())) {
         case LobbyRules::BackAction::CloseUnlock: unlock_->hide(CategoryUnlock::EventType::CLOSE); return;
         case LobbyRules::BackAction::CloseSocial: social_->hide(SocialUnlock::EventType::CLOSE); return;
+        case LobbyRules::BackAction::CloseDownload: download_->hide(DownloadCategory::CLOSED); return;
         case LobbyRules::BackAction::Nothing: return;
         case LobbyRules::BackAction::Exit: break;
     }

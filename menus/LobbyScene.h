@@ -9,6 +9,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ScrollView.h"
 #include "menus/CategoryUnlock.h"
+#include "menus/DownloadCategory.h"
 #include "menus/LobbyRules.h"
 #include "menus/SocialUnlock.h"
 
@@ -70,6 +71,7 @@ public:
     const LobbyRules::Layout& getLayout() const { return layout_; }
     CategoryUnlock* getCategoryUnlock() const { return unlock_.get(); }
     SocialUnlock* getSocialUnlock() const { return social_.get(); }
+    DownloadCategory* getDownloadCategory() const { return download_.get(); }
     eng::Sprite* tileFor(const std::string& id) const;
     const std::string& getOpenCategory() const { return categoryId_; }
     float getLastEntryDelay() const { return lastEntryDelay_; }
@@ -94,6 +96,7 @@ protected:
     eng::Ptr<eng::Node> panel_;
     eng::Ptr<CategoryUnlock> unlock_;
     eng::Ptr<SocialUnlock> social_;
+    eng::Ptr<DownloadCategory> download_;
     eng::EventListenerCustom* fbListener_ = nullptr;
     eng::EventListenerCustom* reloadListener_ = nullptr;
     std::vector<eng::Ptr<eng::EventListener>> overlayListeners_;

@@ -98,9 +98,17 @@ void LobbyScene::showDownloadCategoryDialog(const std::string& id) {
         openCategoryTile(id, false);
         return;
     }
-    // The download dialog comes with the downloadable categories; until then the download
-    // starts without it and the tile opens when the category is on the device.
+    if (!download_) {
+        download_ = DownloadCategory::createDialog();
+        if (!download_) return;
+        download_->setCompletionCallback([this](const std::string& cid) {
+            if (!tileFor(cid)) return;
+            scheduleOnce([this, cid](float) { openCategoryTile(cid, true); }, 0.5f, "open downloaded category");
+        });
+        addChild(download_, 1006);
+    }
     remoteCategoryHelper_->downloadCategoryData(id);
+    download_->show(id);
 }
 
 void LobbyScene::openDeepLinkedCategory() {

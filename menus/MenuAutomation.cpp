@@ -55,6 +55,9 @@ std::string dialogs(const eng::CommandLine&) {
     if (LobbyScene* l = runningLayer<LobbyScene>()) {
         r.field("unlock", l->getCategoryUnlock() != nullptr && l->getCategoryUnlock()->isVisible());
         r.field("social", l->getSocialUnlock() != nullptr && l->getSocialUnlock()->isVisible());
+        DownloadCategory* dl = l->getDownloadCategory();
+        r.field("download", dl != nullptr && dl->isVisible());
+        r.field("downloadComplete", dl != nullptr && dl->isComplete());
         r.field("input", l->inputEnabled);
     } else if (LevelScene* v = runningLayer<LevelScene>()) {
         r.field("complete", v->getCategoryComplete() != nullptr && v->getCategoryComplete()->isVisible());

@@ -11,8 +11,6 @@ struct MenuHooks {
     }
     // The first-run tutorial scene (help button).
     std::function<void()> showTutorialScene;
-    // The download dialog of a remote category; answers whether it is showing.
-    std::function<bool()> isDownloadDialogVisible;
     // The cloud-save conflict dialog, added to the lobby at the given z-order.
     std::function<void(class TvrLayer* owner, int z)> showSyncOption;
     // The credits page (fonts and picture artwork and their licences).

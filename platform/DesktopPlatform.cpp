@@ -191,6 +191,18 @@ void DesktopPlatform::watchVideoAd(int) {
     showHouseAd("rewarded", [] { handleGiveMoreCoins(R"({"type":"watch-video","coins":15})"); });
 }
 
+namespace {
+// The phone's social SDK reports a finished like or follow; here opening our page is the action.
+void openSocialPage(const std::string& url, const std::string& achievementId) {
+    if (!eng::OpenUrl::open(url)) return;
+    eng::MainQueue::post([achievementId] { handleAchievementUnlocked(achievementId); });
+}
+}  // namespace
+
+void DesktopPlatform::likeFB() { openSocialPage(GameConfig::getInstance().likePageUrl, "like_fb"); }
+
+void DesktopPlatform::followTwitter() { openSocialPage(GameConfig::getInstance().followPageUrl, "follow_twitter"); }
+
 void DesktopPlatform::onRateApp() { eng::OpenUrl::open(GameConfig::getInstance().rateUrl); }
 
 void DesktopPlatform::supportEmail(const std::string& text) {

@@ -40,8 +40,9 @@ public:
     void connectFB() override {}
     void fbLogout() override {}
     bool isFBConnected() override { return false; }
-    void likeFB() override {}
-    void followTwitter() override {}
+    // Open the configured pages; a page that opened counts as the action done.
+    void likeFB() override;
+    void followTwitter() override;
     void shareEmail() override {}
     void onRateApp() override;
     void supportEmail(const std::string& text) override;

@@ -14,6 +14,8 @@ void SyncHelper::syncGameState(bool) {}
 
 void SyncHelper::syncDailyQuiz(const std::string&, int) {}
 
+void SyncHelper::restoreSavedCategorydata(const std::string&) {}
+
 bool SyncHelper::isSyncOptionEnabled() { return false; }
 
 bool SyncHelper::getSyncActionProcessing() { return false; }

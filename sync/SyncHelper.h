@@ -13,6 +13,9 @@ public:
     void syncGameState(bool force);
     // Reports a daily quiz's status (2: completed); neutral for now.
     void syncDailyQuiz(const std::string& quizId, int status);
+    // Applies the cloud-saved progress of a category that has just been downloaded; neutral
+    // for now.
+    void restoreSavedCategorydata(const std::string& categoryId);
     // Whether the lobby should offer the cloud-save choice; false for now.
     bool isSyncOptionEnabled();
     // Whether a sync action is under way (the back key waits for it); false for now.

@@ -49,7 +49,7 @@ TEST_F(PuzzleContent, BadCatalogueShowsMessageBox) {
     EXPECT_EQ(rec[0].message, "No Categories found");
 }
 
-TEST_F(PuzzleContent, RemoteCatalogueMergesOnceAndSkipsUnsafeIds) {
+TEST_F(PuzzleContent, RemoteCatalogueMergesOnceAndSkipsUnsafeAndRepeatedIds) {
     std::string dl = RemoteCategoryHelper::getInstance()->getWritePath();
     eng::FileUtils::getInstance()->createDirectory(dl);
     writeRaw(dl + "category-metadata.json",
@@ -59,7 +59,10 @@ TEST_F(PuzzleContent, RemoteCatalogueMergesOnceAndSkipsUnsafeIds) {
     auto* p = PuzzleHelper::getInstance();
     p->loadRemoteCategoriesJSON();
     p->loadRemoteCategoriesJSON();  // once per process
-    EXPECT_EQ(p->getCategoriesRemote(), (std::vector<std::string>{"space", "movies"}));
+    // A remote entry that repeats a packaged id is skipped: the packaged category stays playable.
+    EXPECT_EQ(p->getCategoriesRemote(), (std::vector<std::string>{"space"}));
+    EXPECT_FALSE(p->isCategoryRemote("movies"));
+    EXPECT_EQ(p->levelFilePath("movies"), "puzzles/en_movies.json");
     EXPECT_TRUE(p->isCategoryRemote("space"));
     EXPECT_EQ(p->getCategoryIcon("space"), "space");
     EXPECT_EQ(p->getCategoryDescription("space"), "Stars");

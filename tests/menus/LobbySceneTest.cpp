@@ -129,13 +129,14 @@ TEST_F(LobbySceneTest, TilesSitInFourColumnsWithTheSpacedRows) {
     EXPECT_NEAR(title->getPositionY(), tiles[0]->getPositionY() - 87, 1e-3);
 }
 
-TEST_F(LobbySceneTest, CountdownReadsTheTimeLeftUntilMidnight) {
+TEST_F(LobbySceneTest, CountdownReadsTheTimeLeftUntilTheNextQuiz) {
     setenv("TZ", "UTC", 1);
     tzset();
     pastTutorial();
     const struct { double epoch; const char* text; } cases[] = {
-        {1767225540.0, "00:01!"},  // 2025-12-31 23:59 UTC
-        {1767225600.0, "24:00!"},  // 2026-01-01 00:00 UTC
+        // The quiz day turns at 20:00 local time (the quiz clock runs four hours ahead).
+        {1767211140.0, "00:01!"},  // 2025-12-31 19:59 UTC
+        {1767211200.0, "24:00!"},  // 2025-12-31 20:00 UTC
     };
     LobbyScene* l = runLobby();
     for (auto& c : cases) {

@@ -127,7 +127,8 @@ TEST(LobbyDecisions, TileTapAndGreetingAndBackKey) {
     using LobbyRules::BackAction;
     EXPECT_EQ(LobbyRules::backAction(true, true, true, true), BackAction::CloseUnlock);
     EXPECT_EQ(LobbyRules::backAction(false, true, true, true), BackAction::CloseSocial);
-    EXPECT_EQ(LobbyRules::backAction(false, false, true, false), BackAction::Nothing);
+    EXPECT_EQ(LobbyRules::backAction(false, false, true, false), BackAction::CloseDownload);
+    EXPECT_EQ(LobbyRules::backAction(false, false, true, true), BackAction::CloseDownload);
     EXPECT_EQ(LobbyRules::backAction(false, false, false, true), BackAction::Nothing);
     EXPECT_EQ(LobbyRules::backAction(false, false, false, false), BackAction::Exit);
 }

@@ -48,7 +48,8 @@ def shots_for(exe, resources, out, size):
     g.tap(got[0], got[1], 0.5)
     # The states of the next session's lobby.
     for s in ("tutorial-hint-shown bool true", "category_music_level int 10", "category_animals_level int 4",
-              "is_category_locked_food bool false", "category_food_level int 2", "coins int 500"):
+              "is_category_locked_food bool false", "category_food_level int 2", "coins int 500",
+              "in_game_achievement_solve_10_levels bool true", "in_game_achievement_unlock_1_category bool true"):
         g.cmd("set " + s)
     g.close()
 

@@ -264,7 +264,7 @@ def last_word_completes_level(g, ck):
     for e in ["Level Completed", "Puzzle Completed", "First Puzzle Completed"]:
         ck.true("event " + e, e in ev)
     lc = [e for e in events(calls) if e[1] == "Level Completed"]
-    ck.eq("level event payload", lc[0][2] if lc else None, '{"Category Name":"popculture","Total Completed Levels":0}')
+    ck.eq("level event payload", lc[0][2] if lc else None, '{"Category Name":"popculture","Total Completed Levels":1}')
     ck.eq("next level unlocked", g.get("category_%s_level" % CATEGORY), 1)
     ck.eq("progress record closed", saved(g), None)
     ck.true("left the grid", g.cmd("scene")["tag"] in (3, 9))
