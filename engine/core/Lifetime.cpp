@@ -15,7 +15,6 @@ struct Steps {
     std::mutex mutex;
     std::vector<std::function<void()>> byStage[2];
     bool done = false;
-    bool exitHandler = false;
 };
 
 // Never destroyed: an exit handler or a late worker may still look at it.
@@ -29,17 +28,15 @@ Steps& steps() {
 void Lifetime::atShutdown(Stage stage, std::function<void()> fn) {
     if (!fn) return;
     Steps& s = steps();
-    bool installHandler = false;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (s.done) return;
         s.byStage[int(stage)].push_back(std::move(fn));
-        installHandler = !s.exitHandler;
-        s.exitHandler = true;
     }
-    // Registered after the singleton that called us was made, so it runs before that
-    // singleton's static destructor.
-    if (installHandler) std::atexit([] { Lifetime::shutdown(); });
+    // One exit handler per registration, each made after the singleton that registered: exit
+    // runs handlers and static destructors in reverse order, so the latest handler, and with
+    // it the whole shutdown, comes before the destructor of every registered singleton.
+    std::atexit([] { Lifetime::shutdown(); });
 }
 
 void Lifetime::shutdown() {
