@@ -15,6 +15,7 @@
 #include "engine/services/FileUtils.h"
 #include "daily/DailyQuizHelper.h"
 #include "daily/DailyQuizScene.h"
+#include "menus/CreditsScene.h"
 #include "menus/LobbyScene.h"
 #include "platform/PlatformBridge.h"
 #include "privacy/PrivacyScene.h"
@@ -46,6 +47,7 @@ void AppDelegate::installSceneHooks() {
         eng::Director::getInstance()->pushScene(PrivacyScene::createScene(fromMenu));
     };
     h.replaceWithAchievements = [] { eng::Director::getInstance()->replaceScene(AchievementsScene::createScene()); };
+    CreditsScene::installMenuHook();
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -339,6 +339,11 @@ std::string PuzzleHelper::getHintCategory(int n) const {
     return w ? jsonread::str(*w, "image-category") : std::string();
 }
 
+std::string PuzzleHelper::getHintDescription(int n) const {
+    const rapidjson::Value* w = wordAt(n);
+    return w ? jsonread::str(*w, "image-description") : std::string();
+}
+
 int PuzzleHelper::getNofImages(int n) const {
     const rapidjson::Value* w = wordAt(n);
     const rapidjson::Value* im = w ? jsonread::member(*w, "images") : nullptr;

@@ -54,6 +54,8 @@ public:
     std::string getHintText(int n) const;
     bool isTextHintLyrics(int n) const;
     std::string getHintCategory(int n) const;
+    // The picture clue told in words ("image-description"); empty when the file has none.
+    std::string getHintDescription(int n) const;
     int getNofImages(int n) const;
     std::string getHintImagePath(int n, int i) const;
     std::vector<double> getFrameDelays(int n) const;

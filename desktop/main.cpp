@@ -11,11 +11,13 @@
 #include "app/AppAutomation.h"
 #include "app/GameConfig.h"
 #include "daily/DailyAutomation.h"
+#include "menus/Credits.h"
 #include "menus/MenuAutomation.h"
 #include "rewards/AchievementAutomation.h"
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
+#include "rewards/RewardsAutomation.h"
 #include "app/AppDelegate.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
@@ -85,6 +87,7 @@ int runHeadless(const Options& o) {
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
         installMenuCommands(driver);
+        installRewardCommands(driver);
         installAchievementCommands(driver);
         installDailyCommands(driver);
         app.applicationDidFinishLaunching();
@@ -161,6 +164,7 @@ int main(int argc, char** argv) {
     }
     if (o.help) {
         std::fputs(usageText("tavora").c_str(), stdout);
+        std::fputs(("\n" + creditsText()).c_str(), stdout);
         return 0;
     }
     if (o.version) {

@@ -23,6 +23,7 @@
 #include "engine/services/HttpClient.h"
 #include "engine/services/MessageBox.h"
 #include "engine/services/OpenUrl.h"
+#include "platform/HouseAdCard.h"
 #include "platform/PlatformBridge.h"
 
 namespace {
@@ -174,6 +175,10 @@ void DesktopPlatform::showHouseAd(const std::string& kind, std::function<void()>
         presenter_(kind, seconds, std::move(done));
         return;
     }
+    // In the window the card shows above the running scene; with no scene there is nothing to
+    // draw it over, and the ad just takes its time.
+    if (eng::Director::getInstance()->getRunningScene() && HouseAdCard::present(kind, seconds, std::move(done)))
+        return;
     auto* scheduler = eng::Director::getInstance()->getScheduler();
     if (!scheduler) {
         eng::MainQueue::post(std::move(done));
@@ -203,7 +208,13 @@ void DesktopPlatform::likeFB() { openSocialPage(GameConfig::getInstance().likePa
 
 void DesktopPlatform::followTwitter() { openSocialPage(GameConfig::getInstance().followPageUrl, "follow_twitter"); }
 
-void DesktopPlatform::onRateApp() { eng::OpenUrl::open(GameConfig::getInstance().rateUrl); }
+
+void DesktopPlatform::onRateApp() {
+    // The player learns when no browser took the rating page.
+    const std::string& url = GameConfig::getInstance().rateUrl;
+    if (!eng::OpenUrl::open(url))
+        eng::MessageBox::show("Rate the App", "The rating page could not be opened. You will find it at " + url);
+}
 
 void DesktopPlatform::supportEmail(const std::string& text) {
     eng::MessageBox::show("Support", "Write to " + GameConfig::getInstance().supportEmail + "\n\n" + text);

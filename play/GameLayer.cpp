@@ -31,6 +31,7 @@ bool GameLayer::init() {
     background_->setScale(1.0f / layout_.layerScale);
     addChild(background_.get(), -1);
     clue_.build(this, layout_, visible_);
+    description_.build(this, &clue_, visible_, layout_.elementScale);
     addKeys();
     populateHints();
     return true;
@@ -46,6 +47,7 @@ void GameLayer::onEnter() {
     keyboardListener_ = eng::EventListenerKeyboard::create();
     keyboardListener_->onKeyPressed = [this](eng::EventKeyboard::KeyCode code, eng::Event*) {
         if (!isVisible()) return;
+        if (description_.handleKey(code)) return;
         if (code == eng::EventKeyboard::KeyCode::KEY_BACKSPACE) {
             takeBackLastLetter();
             return;
@@ -93,6 +95,7 @@ void GameLayer::hide() {
 
 void GameLayer::resetConfig() {
     clue_.reset();
+    description_.hide();
     resetHintButtons();
 }
 
@@ -110,6 +113,7 @@ void GameLayer::populateQuestion() {
         case 3: loadGifHint(wordNum_, false); break;
         default: loadGifHint(wordNum_, true); break;
     }
+    description_.setDescription(helper_->getHintDescription(wordNum_));
     for (auto& s : slots_) s->removeFromParent();
     slots_.clear();
     freeKeys_.clear();

@@ -11,6 +11,7 @@
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "play/AnswerKey.h"
+#include "play/ClueDescription.h"
 #include "play/ClueView.h"
 #include "play/Key.h"
 #include "play/QuestionRules.h"
@@ -114,6 +115,7 @@ public:
     void setRemoveUsed(bool b) { removeUsed_ = b; }
     int getTutorialStep() const { return tutorialStep_; }
     ClueView& getClue() { return clue_; }
+    ClueDescription& getClueDescription() { return description_; }
     eng::LayerColor* getBackground() const { return background_.get(); }
     const HintUsedCallback& getHintUsedCallback() const { return hintUsed_; }
     // Sounds the screen asked for, oldest first (tests read it; sound off still records).
@@ -138,6 +140,7 @@ protected:
 
     eng::Ptr<eng::LayerColor> background_;
     ClueView clue_;
+    ClueDescription description_;
     std::vector<eng::Ptr<Key>> keys_;
     std::vector<eng::Ptr<AnswerKey>> slots_;
     std::vector<eng::Ptr<MpbLabel>> numberLabels_;

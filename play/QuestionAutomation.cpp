@@ -112,6 +112,8 @@ std::string questionStateJson(GameLayer* g) {
     r.field("reports", gReport.count);
     r.field("reportWord", gReport.word);
     r.field("reportHints", gReport.hints);
+    r.field("description", g->getClueDescription().getDescription());
+    r.field("descriptionShown", g->getClueDescription().isShowing());
     auto& w = r.writer();
     w.Key("slots");
     w.StartArray();

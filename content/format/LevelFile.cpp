@@ -58,6 +58,7 @@ bool readWord(const rapidjson::Value& v, LevelWord& w, std::string& why) {
         else if (key == "orientation") ok = needString(w.orientation, w.has.orientation);
         else if (key == "hint-type") ok = needString(w.hintType, w.has.hintType);
         else if (key == "image-category") ok = needString(w.imageCategory, w.has.imageCategory);
+        else if (key == "image-description") ok = needString(w.description, w.has.description);
         else if (key == "hint-text") {
             if (m.IsString()) {
                 w.hintText.assign(m.GetString(), m.GetStringLength());
@@ -140,6 +141,9 @@ std::string writeLevelFile(const LevelFile& file) {
             w.StartArray();
             for (const auto& im : x.images) str(im);
             w.EndArray();
+            if (!x.description.empty()) {
+                w.Key("image-description"); str(x.description);
+            }
             w.EndObject();
         }
         w.EndArray();

@@ -20,10 +20,13 @@ struct LevelWord {
     bool hintTextIsArray = false;
     std::string imageCategory;
     std::vector<std::string> images;
+    // "image-description": the picture clue told in words, for players who cannot see it.
+    // Written only when not empty; readers that predate it skip the unknown member.
+    std::string description;
 
     struct Present {
         bool word = false, number = false, row = false, column = false, orientation = false,
-             hintType = false, hintText = false, imageCategory = false, images = false;
+             hintType = false, hintText = false, imageCategory = false, images = false, description = false;
     } has;
 
     bool isAcross() const;               // "across" regardless of case

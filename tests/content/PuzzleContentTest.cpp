@@ -289,3 +289,14 @@ TEST_F(PuzzleContent, SelectedWord) {
     EXPECT_EQ(p->getWordTagsInWord(), (std::vector<int>{0, 5, 2, 7}));
     EXPECT_EQ(p->getChestLetterPos(), 1);
 }
+
+TEST_F(PuzzleContent, PictureDescriptionIsReadWithTheWord) {
+    auto* p = loadWords(R"({"word":"duck","hint-type":"image","images":["1f986.png"],"image-category":"Pond life",
+                           "image-description":"a brown water bird with a flat orange beak"},
+                          {"word":"swan","hint-type":"text","hint-text":"Graceful white bird"})");
+    EXPECT_EQ(p->getHintDescription(0), "a brown water bird with a flat orange beak");
+    EXPECT_EQ(p->getHintDescription(1), "");   // files without the member read as before
+    EXPECT_EQ(p->getHintDescription(7), "");   // no such word
+    EXPECT_EQ(p->getWord(0), "DUCK");
+    EXPECT_EQ(p->getNofImages(0), 1);
+}

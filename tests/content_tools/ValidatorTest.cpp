@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "TestUtil.h"
+#include <rapidjson/document.h>
+
 #include "content/format/LevelFile.h"
 #include "tools/content/lib/Authoring.h"
 #include "tools/content/lib/Validator.h"
@@ -119,6 +121,7 @@ Level soundLevel() {
         w.imageCategory = "Things";
         const std::string t = r.type;
         if (t == "text") w.hintText = "a clue";
+        if (t != "text") w.description = std::string("a ") + r.word + " picture, told in words";
         if (t == "emojis") w.images = {"1f989.png", "1f333.png"};
         if (t == "image") w.images = {"flag_fr.png"};
         if (t == "gif") {
@@ -198,6 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuiltCase{"MemberMissing", "sample", [](LevelFile& f, auto&) { BW(f, 8, 5).has.number = false; }, 8, 5, "lacks \"number\""},
         BuiltCase{"UnsafePictureName", "sample", [](LevelFile& f, auto&) { BW(f, 8, 2).images = {"../x.png"}; }, 8, 2,
                   "not a plain .png file name"},
+        BuiltCase{"PictureWithoutDescription", "sample", [](LevelFile& f, auto&) { f.levels[3][2].description.clear(); }, 3, 2,
+                  "needs an \"image-description\""},
         BuiltCase{"NineLevels", "sample", [](LevelFile& f, auto&) { f.levels.pop_back(); }, -1, -1, "9 levels"},
         BuiltCase{"TutorialWordMissing", "popculture", [](LevelFile&, auto&) {}, 0, 9, "tutorial word 9 is missing"},
         BuiltCase{"TutorialWordDirection", "popculture",
@@ -231,6 +236,33 @@ TEST(LevelFileFormat, WriteThenParseKeepsEveryMember) {
     EXPECT_EQ(writeLevelFile(back), writeLevelFile(f));
     EXPECT_EQ(back.levels[1][0].hintText, "\rline one\nline two");
     EXPECT_EQ(writeLevelFile(f).rfind(R"([[{"word":"HOUSE","number":1,"row":1,"column":1,"orientation":"across","hint-type":"text","hint-text":"a clue","image-category":"Things","images":[]})", 0), 0u);
+}
+
+// The picture clue's words travel in "image-description"; text clues carry none, so their
+// objects are written exactly as before, and a reader that knows only the older members gets
+// every one of them unchanged.
+TEST(LevelFileFormat, DescriptionIsAnOptionalMemberOlderReadersSkip) {
+    LevelFile f;
+    f.levels.assign(1, soundLevel());
+    const std::string bytes = writeLevelFile(f);
+    EXPECT_EQ(bytes.find(R"("images":[],"image-description")"), std::string::npos) << "a text clue has no description";
+    EXPECT_NE(bytes.find(R"("images":["flag_fr.png"],"image-description":"a SEA picture, told in words"})"), std::string::npos);
+
+    LevelFile back;
+    ASSERT_TRUE(parseLevelFile(bytes, back));
+    EXPECT_EQ(back.levels[0][2].description, "a SEA picture, told in words");
+    EXPECT_TRUE(back.levels[0][2].has.description);
+    EXPECT_FALSE(back.levels[0][0].has.description);
+
+    // A reader that predates the member sees the same word objects, whatever it is told.
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str());
+    ASSERT_TRUE(doc.IsArray());
+    const auto& sea = doc[0][2];
+    EXPECT_STREQ(sea["word"].GetString(), "SEA");
+    EXPECT_STREQ(sea["hint-type"].GetString(), "image");
+    EXPECT_STREQ(sea["images"][0].GetString(), "flag_fr.png");
+    EXPECT_EQ(sea.MemberCount(), 10u);  // the nine members every reader knows, and the description
 }
 
 }  // namespace

@@ -625,7 +625,9 @@ def whole_popculture_level(g, ck):
         if g.cmd("scene")["tag"] != 4:
             break
     calls = g.calls()
-    ck.eq("coins: one for every cell of the board", g.coins(), START_COINS + active)
+    # The slot machine after the level pays its prize as soon as it is drawn.
+    prize = g.cmd("rewards").get("won", 0) if g.cmd("scene")["tag"] == 9 else 0
+    ck.eq("coins: one for every cell of the board, and the slot's prize", g.coins(), START_COINS + active + prize)
     ck.eq("questions completed", g.get("total_question_completed_count"), n)
     ck.eq("next level unlocked", g.get("category_%s_level" % CATEGORY), 1)
     ck.eq("progress record closed", saved(g), None)

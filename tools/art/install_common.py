@@ -33,7 +33,8 @@ def main():
              "Everything else (sprite frames, atlases, pictures, sounds, particles) is drawn or",
              "synthesised by the project's own tools from the sources in assets/art.", ""]
     for lic in m.get("licenses", []):
-        put(lic["source"], lic["file"])
+        # Sources are system files (absolute) or files kept beside the manifest (relative).
+        put(os.path.join(src_dir, lic["source"]), lic["file"])
         lines += [lic["covers"], "  licence text: " + lic["file"], ""]
     with open(os.path.join(out, "LICENSES.txt"), "w") as f:
         f.write("\n".join(lines))

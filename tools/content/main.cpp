@@ -108,10 +108,8 @@ int cmdBuild(const Args& a) {
     const std::string packages = a.options.count("packages") ? a.options.at("packages") : "";
     std::vector<Fault> faults;
     std::vector<AuthoredCategory> cats = loadAll(a.files, faults);
-    std::set<std::string> ids;
-    for (const auto& c : cats) {
-        if (!ids.insert(c.id).second) faults.push_back({c.id, -1, -1, "", "two category files share this id"});
-        auto more = validateAuthored(c, packages);
+    {
+        auto more = validateCategorySet(cats, packages);
         faults.insert(faults.end(), more.begin(), more.end());
     }
     std::map<std::string, BuiltCategory> built;
@@ -198,8 +196,8 @@ int cmdValidate(const Args& a) {
     std::vector<Fault> faults;
     const auto cats = loadAll(a.files, faults);
     const std::string packages = a.options.count("packages") ? a.options.at("packages") : "";
-    for (const auto& c : cats) {
-        auto more = validateAuthored(c, packages);
+    {
+        auto more = validateCategorySet(cats, packages);
         faults.insert(faults.end(), more.begin(), more.end());
     }
     for (const auto& [id, b] : buildAll(cats, packages))

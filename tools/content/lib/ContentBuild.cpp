@@ -44,6 +44,7 @@ LevelWord wordObject(const AuthoredWord& a, const std::string& packagesDir, std:
             w.hintTextIsArray = true;
             w.frameTimes = a.frameTimes;
         }
+        w.description = a.describe;
         const std::string folder = a.kind == "emojis" ? "emojis/" : "images/";
         for (const auto& ref : a.pictures) {
             const ResolvedPicture pic = resolvePicture(ref, packagesDir);

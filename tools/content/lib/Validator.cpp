@@ -11,6 +11,7 @@
 
 #include "content/format/CrosswordRules.h"
 #include "content/format/Scramble.h"
+#include "tools/content/lib/ClueChecks.h"
 #include "tools/content/lib/Pictures.h"
 
 namespace content {
@@ -168,6 +169,8 @@ std::vector<Fault> validateAuthored(const AuthoredCategory& cat, const std::stri
             }
         }
     }
+    auto fair = checkFairness(cluesOf(cat));
+    out.insert(out.end(), fair.begin(), fair.end());
     return out;
 }
 
@@ -225,6 +228,7 @@ std::vector<Fault> validateBuilt(const std::string& id, const LevelFile& file, c
                         if (!(ft >= kMinFrameTime && ft <= kMaxFrameTime))
                             fault("frame time " + std::to_string(ft) + " is outside 0.1 to 3.0 seconds");
                 }
+                if (w.description.empty()) fault("a picture clue needs an \"image-description\"");
                 for (const auto& name : w.images) {
                     if (!isSafePictureName(name)) {
                         fault("picture name '" + name + "' is not a plain .png file name");
@@ -285,6 +289,7 @@ std::vector<Fault> validateBuiltCatalogue(const std::string& puzzlesDir) {
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (doc.HasParseError() || !doc.IsArray()) return {{"", -1, -1, "", "categories.json is not a JSON array"}};
     std::set<std::string> ids;
+    std::vector<ClueRecord> clues;
     for (const auto& entry : doc.GetArray()) {
         std::string fields[4];
         const char* names[4] = {"id", "title", "desc", "img"};
@@ -318,7 +323,33 @@ std::vector<Fault> validateBuiltCatalogue(const std::string& puzzlesDir) {
         }
         auto more = validateBuilt(id, file, puzzlesDir);
         out.insert(out.end(), more.begin(), more.end());
+        auto mine = cluesOf(id, file);
+        auto fair = checkFairness(mine);
+        out.insert(out.end(), fair.begin(), fair.end());
+        clues.insert(clues.end(), mine.begin(), mine.end());
     }
+    auto across = checkAcrossCategories(clues);
+    out.insert(out.end(), across.begin(), across.end());
+    return out;
+}
+
+}  // namespace content
+
+namespace content {
+
+std::vector<Fault> validateCategorySet(const std::vector<AuthoredCategory>& categories, const std::string& packagesDir) {
+    std::vector<Fault> out;
+    std::vector<ClueRecord> clues;
+    std::set<std::string> ids;
+    for (const auto& c : categories) {
+        if (!ids.insert(c.id).second) out.push_back({c.id, -1, -1, "", "two category files share this id"});
+        auto more = validateAuthored(c, packagesDir);
+        out.insert(out.end(), more.begin(), more.end());
+        auto mine = cluesOf(c);
+        clues.insert(clues.end(), mine.begin(), mine.end());
+    }
+    auto across = checkAcrossCategories(clues);
+    out.insert(out.end(), across.begin(), across.end());
     return out;
 }
 

@@ -30,8 +30,14 @@ bool isSafePictureName(const std::string& name); // [a-z0-9_-]+.png
 // Letters A-Z (either case) with single spaces between parts; the reason when it is not.
 bool isValidAnswer(const std::string& answer, std::string* why = nullptr);
 
-// Authoring rules; packagesDir (the installed artwork) may be empty to skip picture lookups.
+// Authoring rules, with the fairness checks of ClueChecks.h on the category's own levels (the
+// checks across categories need every category: see validateCategorySet); packagesDir (the installed artwork) may be empty to skip picture lookups.
 std::vector<Fault> validateAuthored(const AuthoredCategory& category, const std::string& packagesDir);
+
+// Every authored category of a set, then the checks across them (no repeated clue or picture
+// row, an answer in at most two categories). More categories (downloadable ones) join by being
+// in the set.
+std::vector<Fault> validateCategorySet(const std::vector<AuthoredCategory>& categories, const std::string& packagesDir);
 
 // Built level file rules; puzzlesDir ("<res>/common/puzzles") may be empty to skip the
 // picture files.
