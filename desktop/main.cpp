@@ -9,16 +9,10 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
-#include "daily/DailyAutomation.h"
 #include "menus/Credits.h"
-#include "menus/MenuAutomation.h"
-#include "rewards/AchievementAutomation.h"
-#include "play/CompletionAutomation.h"
-#include "play/GridAutomation.h"
-#include "play/QuestionAutomation.h"
-#include "rewards/RewardsAutomation.h"
 #include "app/AppDelegate.h"
 #include "app/GameConfig.h"
+#include "desktop/GameCommands.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
 #include "engine/automation/ScriptDriver.h"
@@ -85,14 +79,7 @@ int runHeadless(const Options& o) {
     } else {
         driver.setHooks(&bridge);
         installAppAutomation(bridge, app);
-        installAppCommands(driver);
-        installGridCommands(driver);
-        registerQuestionAutomation(driver);
-        installCompletionCommands(driver);
-        installMenuCommands(driver);
-        installRewardCommands(driver);
-        installAchievementCommands(driver);
-        installDailyCommands(driver);
+        installGameCommands(driver);
         app.applicationDidFinishLaunching();
     }
     // The first frame puts the scene on stage, so the first command already sees it.
@@ -130,7 +117,8 @@ int runWindowed(const Options& o) {
     eng::Director* d = eng::Director::getInstance();
     DesktopPlatform platform;
     setPlatformSide(&platform);
-    platform.checkForUpdate();
+    // The consent answer (asked when none is kept) and the update check.
+    platform.start();
     AppDelegate app;
     window.onMinimise = [&app] { app.applicationDidEnterBackground(); };
     window.onRestore = [&app] { app.applicationWillEnterForeground(); };
