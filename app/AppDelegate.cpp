@@ -1,5 +1,8 @@
 // AppDelegate.cpp: start-up, background and foreground.
 #include "app/AppDelegate.h"
+#include "app/InGameMessage.h"
+#include "engine/services/MessageBox.h"
+#include "engine/services/SettingsStore.h"
 
 #include <cstdio>
 
@@ -65,6 +68,19 @@ bool AppDelegate::applicationDidFinishLaunching() {
     d->setAnimationInterval(1.0 / 60.0);
     applyScreenClass(d->getFrameSize(), PCGetOS());
     installSceneHooks();
+    // Messages reach the player even where the system has no dialogs; so do problems of the
+    // saved game, which otherwise only a log would know of.
+    InGameMessage::install();
+    eng::SettingsStore::setProblemHandler([](eng::SettingsStore::Problem p, const std::string& detail) {
+        if (p == eng::SettingsStore::Problem::MovedAside)
+            eng::MessageBox::show("Saved game damaged",
+                                  "Your saved progress could not be read, so the game starts afresh. The damaged "
+                                  "file was kept as " + detail + ".");
+        else if (p == eng::SettingsStore::Problem::CannotSave)
+            eng::MessageBox::show("Progress not saved",
+                                  "Your progress cannot be saved right now (" + detail +
+                                      "). Free some storage space or restart the game.");
+    });
     d->runWithScene(SplashScene::createScene());
     return true;
 }

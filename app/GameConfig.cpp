@@ -1,6 +1,7 @@
 // GameConfig.cpp: defaults and the two-file overlay of the installation settings.
 #include "app/GameConfig.h"
 
+#include <cmath>
 #include <rapidjson/document.h>
 
 #include "engine/services/FileUtils.h"
@@ -29,7 +30,7 @@ void readInt(const rapidjson::Value& o, const char* key, int& out) {
 
 void readDouble(const rapidjson::Value& o, const char* key, double& out) {
     auto it = o.FindMember(key);
-    if (it != o.MemberEnd() && it->value.IsNumber()) out = it->value.GetDouble();
+    if (it != o.MemberEnd() && it->value.IsNumber() && std::isfinite(it->value.GetDouble())) out = it->value.GetDouble();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // MpbGame.cpp: coins, flags, sound, session and the reward-message handler.
 #include "app/MpbGame.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -45,17 +46,25 @@ MpbGame::MpbGame() {
 
 // ---- coins ---------------------------------------------------------------------------------
 
+namespace {
+int saturatingAdd(int a, int b) {
+    const long long r = static_cast<long long>(a) + b;
+    return r > INT_MAX ? INT_MAX : r < INT_MIN ? INT_MIN : static_cast<int>(r);
+}
+}  // namespace
+
 int MpbGame::getCoins() {
     return store_->getIntegerForKey("coins", FirebaseManager::getInstance()->getGameParamInt("starting_coin_amount"));
 }
 
-void MpbGame::addCoins(int delta, bool notify) {
-    store_->setIntegerForKey("coins", getCoins() + delta);
+void MpbGame::addCoins(int delta, bool notify, bool flush) {
+    // Gifts come from outside: the balance saturates instead of wrapping around.
+    store_->setIntegerForKey("coins", saturatingAdd(getCoins(), delta));
     if (delta < 0) {
-        store_->setIntegerForKey("spent-coins", getSpentCoins() - delta);
+        store_->setIntegerForKey("spent-coins", saturatingAdd(getSpentCoins(), delta == INT_MIN ? INT_MAX : -delta));
         Achievements::getInstance()->checkAchievementsAboutSpentCoins();
     }
-    store_->flush();
+    if (flush) store_->flush();
     if (notify) GameEvents::post(COINS_CHANGED_NOTIFICATION);
 }
 

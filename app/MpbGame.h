@@ -60,7 +60,9 @@ public:
 
     // Coins.
     int getCoins();
-    void addCoins(int delta, bool notify);
+    // flush false leaves the change in the store's open transaction, for a caller that
+    // commits it together with what the coins were paid for.
+    void addCoins(int delta, bool notify, bool flush = true);
     void setCoins(int coins);
     int getSpentCoins();
     int getDisplayCoins();

@@ -1,5 +1,7 @@
 // JsonRead.h: tolerant readers over RapidJSON values for text that comes from outside.
 #pragma once
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -26,21 +28,41 @@ inline std::string str(const rapidjson::Value& o, const char* key, const std::st
     return v && v->IsString() ? std::string(v->GetString(), v->GetStringLength()) : def;
 }
 
+// A number as an int: fractions drop toward zero, values beyond int saturate. The parser turns
+// an overflowing literal (1e400) into infinity without an error, so non-finite is "no number".
+inline bool toInt(const rapidjson::Value& v, int& out) {
+    if (v.IsInt()) {
+        out = v.GetInt();
+        return true;
+    }
+    if (!v.IsNumber()) return false;
+    const double d = v.GetDouble();
+    if (!std::isfinite(d)) return false;
+    out = d >= 2147483647.0 ? INT_MAX : d <= -2147483648.0 ? INT_MIN : static_cast<int>(d);
+    return true;
+}
+
 inline int integer(const rapidjson::Value& o, const char* key, int def = 0) {
     const rapidjson::Value* v = member(o, key);
-    if (!v) return def;
-    if (v->IsInt()) return v->GetInt();
-    if (v->IsNumber()) return static_cast<int>(v->GetDouble());
-    return def;
+    int out;
+    return v && toInt(*v, out) ? out : def;
+}
+
+// A finite number, or def.
+inline double number(const rapidjson::Value& o, const char* key, double def = 0) {
+    const rapidjson::Value* v = member(o, key);
+    if (!v || !v->IsNumber()) return def;
+    const double d = v->GetDouble();
+    return std::isfinite(d) ? d : def;
 }
 
 inline std::vector<int> intArray(const rapidjson::Value& o, const char* key) {
     std::vector<int> out;
     const rapidjson::Value* v = member(o, key);
     if (!v || !v->IsArray()) return out;
+    int n;
     for (auto& e : v->GetArray())
-        if (e.IsInt()) out.push_back(e.GetInt());
-        else if (e.IsNumber()) out.push_back(static_cast<int>(e.GetDouble()));
+        if (toInt(e, n)) out.push_back(n);
     return out;
 }
 

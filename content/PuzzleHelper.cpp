@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -22,6 +23,9 @@ std::unique_ptr<PuzzleHelper>& slot() {
     static std::unique_ptr<PuzzleHelper> instance;
     return instance;
 }
+
+constexpr int kMaxBoardSide = 1000;
+constexpr double kMaxFrameDelay = 60.0;
 
 // Empty reads are retried at most twice over the life of the process.
 int gEmptyReadRetries = 0;
@@ -155,7 +159,16 @@ bool PuzzleHelper::init(const std::string& category, bool load) {
     }
     if (level_ >= static_cast<int>(order.size())) return false;
     levelIndex_ = order[level_];
-    return loadEncryptedJson();
+    if (!loadEncryptedJson()) return false;
+    // A file with fewer levels than the play order names (or an empty level) has no words to
+    // show: the player is told instead of getting a dark board.
+    if (getTotalWords() == 0) {
+        std::fprintf(stderr, "puzzles: %s has no level %d (the file holds %u)\n", levelFilePath(category_).c_str(),
+                     levelIndex_, static_cast<unsigned>(doc_.Size()));
+        eng::MessageBox::show("No Levels!", "No Levels found");
+        return false;
+    }
+    return true;
 }
 
 std::string PuzzleHelper::levelFilePath(const std::string& category) const {
@@ -283,11 +296,13 @@ int PuzzleHelper::getWordTag(int n) const {
 std::pair<int, int> PuzzleHelper::getStartingPos(int n) const {
     const rapidjson::Value* w = wordAt(n);
     if (!w) return {-1, -1};
-    const rapidjson::Value* r = jsonread::member(*w, "row");
-    const rapidjson::Value* c = jsonread::member(*w, "column");
-    int row = r && r->IsNumber() ? jsonread::integer(*w, "row") - 1 : -1;
-    int col = c && c->IsNumber() ? jsonread::integer(*w, "column") - 1 : -1;
-    return {row, col};
+    // Positions count from 1; anything beyond a board is no position, so the grid's
+    // row + length arithmetic stays far from overflow.
+    auto place = [&](const char* key) {
+        const int v = jsonread::integer(*w, key, 0);
+        return v >= 1 && v <= kMaxBoardSide ? v - 1 : -1;
+    };
+    return {place("row"), place("column")};
 }
 
 int PuzzleHelper::getOrientation(int n) const {
@@ -361,7 +376,8 @@ std::vector<double> PuzzleHelper::getFrameDelays(int n) const {
     const rapidjson::Value* t = w ? jsonread::member(*w, "hint-text") : nullptr;
     if (t && t->IsArray()) {
         for (rapidjson::SizeType i = 0; i < t->Size() && i < out.size(); ++i)
-            if ((*t)[i].IsNumber()) out[i] = (*t)[i].GetDouble();
+            if ((*t)[i].IsNumber() && std::isfinite((*t)[i].GetDouble()) && (*t)[i].GetDouble() >= 0)
+                out[i] = std::min((*t)[i].GetDouble(), kMaxFrameDelay);
     }
     return out;
 }

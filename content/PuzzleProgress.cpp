@@ -185,8 +185,8 @@ void PuzzleHelper::saveProgress(int level, const std::vector<bool>& solved, cons
         if (hintUsed[i]) h.PushBack(static_cast<int>(i), al);
     d.AddMember("solved_words", s, al);
     d.AddMember("hint_used_words", h, al);
+    // The words and the flag that makes them count go in one commit.
     store()->setStringForKey(keyLevel("category_%s_level_%d_progress_saved_data", level), jsonread::write(d));
-    store()->flush();
     setProgressSaved(level, true);
 }
 

@@ -88,9 +88,9 @@ bool EngineTestScene::init() {
 
     // The listener goes with the scene: it is removed with the scene's cleanup.
     auto colour = EventListenerCustom::create(kColorEvent, [b = button.get()](EventCustom* e) {
-        auto* data = static_cast<std::string*>(e->getUserData());
+        auto* data = static_cast<const char*>(e->getUserData());
         if (!data) return;
-        std::istringstream in(*data);
+        std::istringstream in{std::string(data)};
         int r, g, bl;
         if (in >> r >> g >> bl)
             b->setColor(Color3B{uint8_t(r & 255), uint8_t(g & 255), uint8_t(bl & 255)});

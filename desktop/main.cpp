@@ -19,6 +19,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
+#include "engine/core/Lifetime.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/Window.h"
@@ -96,7 +97,8 @@ int runHeadless(const Options& o) {
         }
     }
     RecordingPlatform::shared().setDownloadForwarder(nullptr);
-    eng::SettingsStore::destroyInstance();
+    // Workers stop and join before the services and queues they use go away.
+    eng::Lifetime::shutdown();
     d->setRenderer(nullptr);
     return status;
 }
@@ -138,7 +140,8 @@ int runWindowed(const Options& o) {
     // Closing the window is the last the game hears of this session: it saves exactly as going
     // to the background does (a minimised window already has).
     if (!o.engineTest && !app.isInBackground()) app.applicationDidEnterBackground();
-    eng::SettingsStore::destroyInstance();
+    // Workers stop and join before the services and queues they use go away.
+    eng::Lifetime::shutdown();
     d->setRenderer(nullptr);
     setPlatformSide(nullptr);
     window.close();

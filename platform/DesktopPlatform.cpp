@@ -1,6 +1,8 @@
 // DesktopPlatform.cpp: the desktop platform side.
 #include "platform/DesktopPlatform.h"
 
+#include <vector>
+#include <cmath>
 #include <ifaddrs.h>
 #include <net/if.h>
 
@@ -60,6 +62,21 @@ std::string writablePathOf(const std::string& name) {
     return eng::FileUtils::getInstance()->getWritablePath() + name;
 }
 
+// The reader turns an overflowing literal into infinity, which a JSON writer cannot write.
+bool allNumbersFinite(const rapidjson::Value& root) {
+    std::vector<const rapidjson::Value*> todo{&root};
+    while (!todo.empty()) {
+        const rapidjson::Value* v = todo.back();
+        todo.pop_back();
+        if (v->IsDouble() && !std::isfinite(v->GetDouble())) return false;
+        if (v->IsArray())
+            for (const auto& e : v->GetArray()) todo.push_back(&e);
+        else if (v->IsObject())
+            for (const auto& m : v->GetObject()) todo.push_back(&m.value);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string DesktopPlatform::analyticsLine(double time, const char* channel, const std::string& name,
@@ -68,7 +85,10 @@ std::string DesktopPlatform::analyticsLine(double time, const char* channel, con
     rapidjson::Writer<rapidjson::StringBuffer> w(buf);
     w.StartObject();
     w.Key("time");
-    w.Double(time);
+    if (std::isfinite(time))
+        w.Double(time);
+    else
+        w.Null();
     w.Key("channel");
     w.String(channel);
     w.Key("name");
@@ -79,7 +99,7 @@ std::string DesktopPlatform::analyticsLine(double time, const char* channel, con
     if (params.empty()) {
         w.StartObject();
         w.EndObject();
-    } else if (!d.HasParseError()) {
+    } else if (!d.HasParseError() && allNumbersFinite(d)) {
         d.Accept(w);
     } else {
         w.String(params.c_str(), static_cast<rapidjson::SizeType>(params.size()));

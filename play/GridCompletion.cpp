@@ -153,7 +153,11 @@ void GridScene::wordCorrectCallback(int word, const std::string&) {
     const int reward = CompletionRules::wordReward(puzzleHelper->getWordSize(word),
                                                    int(puzzleHelper->getKnownCharacters().size()), hintCells,
                                                    exposedLetterCount);
-    mpbGame->addCoins(reward, false);
+    // The word and its coins are saved together, in one commit, before any animation: a
+    // program killed at any moment has either both (the word cannot pay again) or neither.
+    mpbGame->addCoins(reward, false, false);
+    if (word >= 0 && word < int(solvedWords.size())) solvedWords[size_t(word)] = true;
+    puzzleHelper->saveProgress(level, solvedWords, hintUsedWords);
     FirebaseManager::getInstance()->earnCoins(reward, true);
     mpbGame->setDisplayCoins(mpbGame->getCoins() - reward);
 
@@ -201,8 +205,7 @@ float GridScene::flyCoinToCounter(GridCell* cell, float t) {
 void GridScene::wordPlaceAnim(float) {
     const int w = puzzleHelper->getSelectedWordNum();
     if (w < 0 || w >= int(solvedWords.size())) return;
-    solvedWords[size_t(w)] = true;
-    puzzleHelper->saveProgress(level, solvedWords, hintUsedWords);
+    solvedWords[size_t(w)] = true;  // saved when the answer came in; this only shows it
     placedCells.clear();
 
     const std::string letters = puzzleHelper->getWord(w);

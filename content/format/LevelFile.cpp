@@ -2,6 +2,7 @@
 #include "content/format/LevelFile.h"
 
 #include <cctype>
+#include <cmath>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -64,7 +65,9 @@ bool readWord(const rapidjson::Value& v, LevelWord& w, std::string& why) {
             } else if (m.IsArray()) {
                 w.hintTextIsArray = true;
                 for (const auto& t : m.GetArray()) {
-                    if (!t.IsNumber()) return why = "\"hint-text\" array holds a non-number", false;
+                    // An overflowing literal reads as infinity without a parse error.
+                    if (!t.IsNumber() || !std::isfinite(t.GetDouble()))
+                        return why = "\"hint-text\" array holds a non-number", false;
                     w.frameTimes.push_back(t.GetDouble());
                 }
             } else {

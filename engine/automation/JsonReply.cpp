@@ -90,16 +90,30 @@ std::string JsonReply::str() {
     return std::string(buf_.GetString(), buf_.GetSize());
 }
 
-void JsonReply::writeString(Writer& w, const std::string& s) {
-    // Replace bytes that are not valid UTF-8 so the writer never fails mid-answer.
+size_t utf8SequenceLength(const std::string& s, size_t i) {
+    auto at = [&](size_t k) { return k < s.size() ? (unsigned char)s[k] : 0u; };
+    auto cont = [](unsigned c, unsigned lo = 0x80, unsigned hi = 0xBF) { return c >= lo && c <= hi; };
+    const unsigned c = at(i);
+    if (c < 0x80) return 1;
+    // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+    if (c >= 0xC2 && c <= 0xDF) return cont(at(i + 1)) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return cont(at(i + 1), lo, hi) && cont(at(i + 2)) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return cont(at(i + 1), lo, hi) && cont(at(i + 2)) && cont(at(i + 3)) ? 4 : 0;
+    }
+    return 0;
+}
+
+std::string cleanUtf8(const std::string& s) {
     std::string clean;
     clean.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        unsigned char c = (unsigned char)s[i];
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        bool ok = n > 0 && i + n <= s.size();
-        for (size_t j = 1; ok && j < n; ++j) ok = ((unsigned char)s[i + j] >> 6) == 2;
-        if (ok) {
+        const size_t n = utf8SequenceLength(s, i);
+        if (n > 0) {
             clean.append(s, i, n);
             i += n;
         } else {
@@ -107,12 +121,23 @@ void JsonReply::writeString(Writer& w, const std::string& s) {
             ++i;
         }
     }
+    return clean;
+}
+
+void JsonReply::writeString(Writer& w, const std::string& s) {
+    // Bytes that are not valid UTF-8 become U+FFFD so every answer is valid UTF-8.
+    const std::string clean = cleanUtf8(s);
     w.String(clean.data(), rapidjson::SizeType(clean.size()));
 }
 
 void JsonReply::writeNumber(Writer& w, double v) {
     if (!std::isfinite(v)) {
         w.Null();
+        return;
+    }
+    // Rounding to four places would overflow for huge values; those have no fraction to show.
+    if (std::fabs(v) >= 1e15) {
+        w.Double(v);
         return;
     }
     double r = std::round(v * 10000.0) / 10000.0;

@@ -43,6 +43,11 @@ private:
     bool closed_ = false;
 };
 
+// Length of the well-formed UTF-8 sequence at s[i] (1 to 4), or 0 where none starts.
+size_t utf8SequenceLength(const std::string& s, size_t i);
+// s with every byte that starts no well-formed sequence replaced by U+FFFD.
+std::string cleanUtf8(const std::string& s);
+
 // True when text is one JSON object with a boolean "ok" member.
 bool isAnswerObject(const std::string& text);
 // True when text is such an object with "ok":true.

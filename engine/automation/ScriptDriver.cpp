@@ -19,6 +19,7 @@
 #include "engine/core/MainQueue.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/services/MessageBox.h"
 #include "engine/services/SettingsStore.h"
 
 namespace eng {
@@ -105,13 +106,36 @@ void ScriptDriver::registerBuiltins() {
     commands_["shot"] = bind(&ScriptDriver::cmdShot);
     commands_["quit"] = bind(&ScriptDriver::cmdQuit);
     commands_["help"] = bind(&ScriptDriver::cmdHelp);
+    // The messages shown to the player: system dialogs (recorded headless) and in-game ones.
+    commands_["messages"] = [](const CommandLine& c) {
+        if (c.size() > 2 || (c.size() == 2 && c[1] != "clear")) return usage("messages [clear]");
+        JsonReply r;
+        r.key("messages");
+        r.writer().StartArray();
+        for (const MessageBox::Record& m : MessageBox::recorded()) {
+            r.writer().StartObject();
+            r.writer().Key("kind");
+            JsonReply::writeString(r.writer(), m.kind);
+            r.writer().Key("title");
+            JsonReply::writeString(r.writer(), m.title);
+            r.writer().Key("message");
+            JsonReply::writeString(r.writer(), m.message);
+            r.writer().EndObject();
+        }
+        r.writer().EndArray();
+        if (c.size() == 2) MessageBox::clearRecorded();
+        return r.str();
+    };
 }
 
 std::string ScriptDriver::execute(const std::string& line) {
+    // A comment is skipped before it is split, so whatever it holds gets no answer.
+    const size_t first = line.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || line[first] == '#') return "";
     CommandLine cmd;
     std::string error;
     if (!parseCommandLine(line, cmd, error)) return JsonReply::error(error);
-    if (cmd.size() == 0 || cmd.text[cmd.starts[0]] == '#') return "";
+    if (cmd.size() == 0) return "";
     return dispatch(cmd);
 }
 
@@ -254,6 +278,9 @@ std::string ScriptDriver::cmdTree(const CommandLine& c) {
     Node* root = Director::getInstance()->getRunningScene();
     if (!root) return JsonReply::error("no running scene");
     Node* node = c.size() == 2 ? findNodeByName(root, c[1]) : root;
+    // Above the scene: messages and toasts in the director's notification node.
+    Node* above = Director::getInstance()->getNotificationNode();
+    if (!node && above) node = findNodeByName(above, c[1]);
     if (!node) return JsonReply::error("tree: no node named " + c[1]);
     JsonReply r;
     r.key("tree");
@@ -335,19 +362,23 @@ std::string ScriptDriver::cmdCallback(const CommandLine& c) {
 
 std::string ScriptDriver::cmdEvent(const CommandLine& c) {
     if (c.size() < 2) return usage("event NAME [DATA]");
-    // Listeners get the data as a std::string* (empty when none was given), valid during
-    // the dispatch only.
-    std::string data = c.rest(2);
-    dispatcher()->dispatchCustomEvent(c[1], &data);
+    // Listeners get the data as the game's own senders give it: a NUL-terminated const char*
+    // (null when none was given), valid during the dispatch only.
+    const std::string data = c.rest(2);
+    dispatcher()->dispatchCustomEvent(c[1], c.size() > 2 ? const_cast<char*>(data.c_str()) : nullptr);
     return JsonReply().field("event", c[1]).str();
 }
 
 std::string ScriptDriver::cmdClock(const CommandLine& c) {
     Clock& clock = Clock::getInstance();
     double v = 0;
+    // Dates stay within years 1 to 9999, where every date routine of the game is defined.
+    constexpr double kFirst = -62135596800.0, kLast = 253402300799.0;
     if (c.size() == 3 && c[1] == "set" && parseDoubleWord(c[2], v)) {
+        if (v < kFirst || v > kLast) return JsonReply::error("clock: EPOCH_SECONDS must lie in years 1 to 9999");
         clock.setWallTime(v);
     } else if (c.size() == 3 && c[1] == "advance" && parseDoubleWord(c[2], v) && v >= 0) {
+        if (clock.wallTime() + v > kLast) return JsonReply::error("clock: that would pass the year 9999");
         clock.advanceWall(v);
     } else if (c.size() != 1) {
         return usage("clock [set EPOCH_SECONDS | advance SECONDS]");

@@ -8,33 +8,50 @@
 namespace eng {
 
 namespace {
-std::mutex& mtx() {
-    static std::mutex m;
-    return m;
+// Heap-allocated and never freed: workers of static singletons may post during static
+// destruction, after a function-local static queue would already be gone.
+struct State {
+    std::mutex mutex;
+    std::vector<std::function<void()>> queue;
+    std::vector<std::function<void()>> held;  // posted after close(), never run
+    std::atomic<int> inFlight{0};
+    bool closed = false;
+};
+State& state() {
+    static State* s = new State();
+    return *s;
 }
-std::vector<std::function<void()>>& queue() {
-    static std::vector<std::function<void()>> q;
-    return q;
-}
-std::atomic<int>& inFlight() {
-    static std::atomic<int> n{0};
-    return n;
-}
+std::mutex& mtx() { return state().mutex; }
+std::vector<std::function<void()>>& queue() { return state().queue; }
+std::atomic<int>& inFlight() { return state().inFlight; }
 }  // namespace
 
 void MainQueue::post(std::function<void()> fn) {
     if (!fn) return;
     std::lock_guard<std::mutex> lock(mtx());
-    queue().push_back(std::move(fn));
+    // After close the closure is kept, not destroyed here: it may hold things only the main
+    // thread may release.
+    (state().closed ? state().held : queue()).push_back(std::move(fn));
 }
 
 void MainQueue::drain() {
     std::vector<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(mtx());
+        if (state().closed) return;
         batch.swap(queue());
     }
     for (auto& fn : batch) fn();
+}
+
+void MainQueue::close() {
+    std::lock_guard<std::mutex> lock(mtx());
+    state().closed = true;
+}
+
+bool MainQueue::isClosed() {
+    std::lock_guard<std::mutex> lock(mtx());
+    return state().closed;
 }
 
 void MainQueue::beginTask() { inFlight().fetch_add(1); }

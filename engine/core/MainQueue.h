@@ -22,6 +22,10 @@ public:
     static bool empty();
     // Drops queued work and zeroes the task count (tests and shutdown).
     static void clear();
+    // At shutdown: later posts are held and never run, drain() runs nothing. The queue's
+    // storage is never destroyed, so a worker that posts during exit is still safe.
+    static void close();
+    static bool isClosed();
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 // Label.cpp: word wrapping and line placement shared by both font kinds; the text is composed
 // into one surface (TrueType at the frame's pixel scale, bitmap fonts at their page scale).
+#include "engine/services/MissingAssets.h"
 #include "engine/nodes/Label.h"
 
 #include <SDL.h>
@@ -196,8 +197,10 @@ void Label::describe(NodeFields& out) const {
 
 bool Label::setTTFConfig(const TTFConfig& config) {
     std::string path = FontCache::resolve(config.fontFilePath);
-    if (path.empty() || !FontCache::get(path, std::max(1, static_cast<int>(std::lround(config.fontSize))), config.bold))
+    if (path.empty() || !FontCache::get(path, std::max(1, static_cast<int>(std::lround(config.fontSize))), config.bold)) {
+        if (!config.fontFilePath.empty()) MissingAssets::note("font", config.fontFilePath);
         return false;
+    }
     ttf_ = config;
     ttfPath_ = path;
     if (config.outlineSize > 0) outline_ = config.outlineSize;
@@ -209,7 +212,10 @@ bool Label::setTTFConfig(const TTFConfig& config) {
 
 bool Label::setBMFontFilePath(const std::string& fntFile) {
     BMFont* f = BMFont::load(fntFile);
-    if (!f) return false;
+    if (!f) {
+        if (!fntFile.empty()) MissingAssets::note("font", fntFile);
+        return false;
+    }
     bmfont_ = f;
     bmfontFile_ = fntFile;
     ttfPath_.clear();

@@ -14,6 +14,7 @@
 namespace eng {
 
 namespace {
+constexpr int kMaxParticles = 10000;
 float m11() { return static_cast<float>(Random::real01() * 2.0 - 1.0); }
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 uint8_t to8(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255)); }
@@ -39,8 +40,14 @@ Texture2D* fallbackTexture() {
 
 ParticleConfig ParticleConfig::fromPlist(const PlistValue& d) {
     ParticleConfig c;
-    auto f = [&d](const char* key, float def) { return d[key].asFloat(def); };
-    c.maxParticles = static_cast<int>(f("maxParticles", static_cast<float>(c.maxParticles)));
+    // Values outside float's range read as the default, so every field is finite.
+    auto f = [&d](const char* key, float def) {
+        const double v = d[key].asDouble(def);
+        return std::isfinite(v) && std::fabs(v) <= 3.0e38 ? static_cast<float>(v) : def;
+    };
+    // The pool is reserved up front: a file cannot ask for more than a screen can show.
+    const double maxP = d["maxParticles"].asDouble(c.maxParticles);
+    c.maxParticles = !(maxP > 0) ? 0 : maxP >= kMaxParticles ? kMaxParticles : static_cast<int>(maxP);
     c.duration = f("duration", c.duration);
     c.life = f("particleLifespan", c.life);
     c.lifeVar = f("particleLifespanVariance", 0);
@@ -99,7 +106,8 @@ Ptr<ParticleSystem> ParticleSystem::createWithConfig(const ParticleConfig& confi
     Ptr<ParticleSystem> p(new ParticleSystem());
     p->config_ = config;
     p->texture_ = texture ? texture : fallbackTexture();
-    p->particles_.reserve(static_cast<size_t>(std::max(0, config.maxParticles)));
+    p->config_.maxParticles = std::clamp(config.maxParticles, 0, kMaxParticles);
+    p->particles_.reserve(static_cast<size_t>(p->config_.maxParticles));
     return p;
 }
 

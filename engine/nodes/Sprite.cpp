@@ -1,4 +1,5 @@
 // Sprite.cpp: one quad of the frame's trimmed image inside the untrimmed content rectangle.
+#include "engine/services/MissingAssets.h"
 #include "engine/nodes/Sprite.h"
 
 #include <algorithm>
@@ -54,7 +55,9 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 }
 
 bool Sprite::initWithSpriteFrameName(const std::string& name) {
-    return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!frame && !name.empty()) MissingAssets::note("sprite frame", name);
+    return initWithSpriteFrame(frame);
 }
 
 void Sprite::describe(NodeFields& out) const {

@@ -1,4 +1,5 @@
 // SpriteFrameCache.cpp: reads "frames" and "metadata" of an atlas plist into sprite frames.
+#include "engine/services/MissingAssets.h"
 #include "engine/render/SpriteFrameCache.h"
 
 #include "engine/render/TextureCache.h"
@@ -14,11 +15,17 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
-    if (full.empty()) return false;
+    if (full.empty()) {
+        MissingAssets::note("sprite sheet", plist);
+        return false;
+    }
     if (byFile_.count(full)) return true;
     std::string xml = FileUtils::getInstance()->getStringFromFile(full);
     PlistValue root = Plist::parse(xml);
-    if (!root.isDict()) return false;
+    if (!root.isDict()) {
+        MissingAssets::note("sprite sheet", plist);
+        return false;
+    }
     std::string tex = textureFile;
     if (tex.empty()) {
         tex = root["metadata"]["textureFileName"].asString();
@@ -26,7 +33,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         if (!tex.empty() && slash != std::string::npos) tex = full.substr(0, slash + 1) + tex;
     }
     Texture2D* texture = TextureCache::getInstance()->addImage(tex);
-    if (!texture) return false;
+    if (!texture) {
+        MissingAssets::note("sprite sheet image", tex.empty() ? plist : tex);
+        return false;
+    }
     return addSpriteFramesWithData(xml, texture, full);
 }
 

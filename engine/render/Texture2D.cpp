@@ -4,10 +4,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/render/ImageHeader.h"
+#include "engine/services/FileUtils.h"
 
 namespace eng {
 
@@ -33,10 +39,31 @@ void initImageOnce() {
 }
 }  // namespace
 
-SDL_Surface* Texture2D::decodeFile(const std::string& fullPath) {
+uint32_t Texture2D::decodeCapFor(const std::string& fullPath) {
+    // What came from a download gets the smaller cap.
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    const bool downloaded = !writable.empty() && fullPath.compare(0, writable.size(), writable) == 0;
+    return downloaded ? kMaxDownloadedSide : kMaxArtSide;
+}
+
+SDL_Surface* Texture2D::decodeFile(const std::string& fullPath, uint32_t maxSide) {
     if (fullPath.empty()) return nullptr;
     initImageOnce();
-    SDL_Surface* raw = IMG_Load(fullPath.c_str());
+    // The header is checked before a decoder sees the file: a tiny file can claim a size
+    // whose decoding takes gigabytes.
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(fullPath, std::ios::binary);
+        if (!in) return nullptr;
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string refusal = imageRefusal(bytes.data(), bytes.size(), maxSide);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "image: %s not decoded: %s\n", fullPath.c_str(), refusal.c_str());
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!raw) return nullptr;
     if (raw->format->format == SDL_PIXELFORMAT_ARGB8888) return raw;
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -62,7 +89,7 @@ Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface) {
 }
 
 Ptr<Texture2D> Texture2D::createWithFile(const std::string& fullPath) {
-    Ptr<Texture2D> t = createWithSurface(decodeFile(fullPath));
+    Ptr<Texture2D> t = createWithSurface(decodeFile(fullPath, decodeCapFor(fullPath)));
     if (t) t->path_ = fullPath;
     return t;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/render/ImageHeader.h"
 #include "engine/core/Types.h"
 
 struct SDL_Surface;
@@ -20,7 +21,10 @@ public:
     // Decodes a PNG or WebP file (a full path); null when unreadable.
     static Ptr<Texture2D> createWithFile(const std::string& fullPath);
     // Decoding alone, safe on a worker thread: an ARGB8888 surface or null.
-    static SDL_Surface* decodeFile(const std::string& fullPath);
+    // Refuses (null, with a log line) an image whose header claims a side above maxSide.
+    static SDL_Surface* decodeFile(const std::string& fullPath, uint32_t maxSide = kMaxArtSide);
+    // The cap for a file: smaller for what lies in the writable (download) folder. Main thread.
+    static uint32_t decodeCapFor(const std::string& fullPath);
     ~Texture2D() override;
 
     int getPixelsWide() const { return w_; }

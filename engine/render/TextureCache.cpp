@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "engine/core/Lifetime.h"
 #include "engine/core/MainQueue.h"
 #include "engine/services/FileUtils.h"
 
@@ -10,13 +11,22 @@ namespace eng {
 
 TextureCache* TextureCache::getInstance() {
     static TextureCache cache;
+    static const bool registered = [] {
+        // The decoder posts into the main queue: it stops before anything else goes away.
+        Lifetime::atShutdown(Lifetime::Stage::Workers, [] { cache.stopWorker(); });
+        return true;
+    }();
+    (void)registered;
     return &cache;
 }
 
-TextureCache::~TextureCache() {
+TextureCache::~TextureCache() { stopWorker(); }
+
+void TextureCache::stopWorker() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
+        jobs_.clear();
     }
     cv_.notify_all();
     if (worker_.joinable()) worker_.join();
@@ -67,7 +77,8 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
     if (waiters.size() > 1) return;  // already decoding
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back({key});
+        if (stopping_) return;  // shutting down: the waiters are never called
+        jobs_.push_back({key, Texture2D::decodeCapFor(key)});
         if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
     }
     cv_.notify_one();
@@ -83,7 +94,15 @@ void TextureCache::workerLoop() {
             job = jobs_.front();
             jobs_.pop_front();
         }
-        SDL_Surface* surface = Texture2D::decodeFile(job.key);
+        SDL_Surface* surface = Texture2D::decodeFile(job.key, job.maxSide);
+        {
+            // Stopped while decoding: the result goes nowhere.
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) {
+                if (surface) SDL_FreeSurface(surface);
+                return;
+            }
+        }
         MainQueue::post([this, key = job.key, surface] {
             Ptr<Texture2D> t;
             auto existing = textures_.find(key);

@@ -37,6 +37,8 @@ public:
     size_t getTextureCount() const { return textures_.size(); }
 
     ~TextureCache();
+    // Stops the decoder and joins it; later async loads are not started (shutdown).
+    void stopWorker();
 
 private:
     TextureCache() = default;
@@ -45,6 +47,7 @@ private:
 
     struct Job {
         std::string key;
+        uint32_t maxSide = 0;
     };
     std::map<std::string, Ptr<Texture2D>> textures_;
     std::map<std::string, std::vector<std::function<void(Texture2D*)>>> pending_;

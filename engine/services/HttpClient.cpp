@@ -2,7 +2,10 @@
 #include "engine/services/HttpClient.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/Lifetime.h"
 #include "engine/core/MainQueue.h"
 
 namespace eng {
@@ -23,6 +27,7 @@ struct Settings {
     double timeout = 60;
     std::string userAgent = "Tavora/" TAVORA_VERSION;
     size_t maxBody = 64u << 20;
+    uint64_t maxDownload = 256ull << 20;
     std::vector<std::string> strictPrefixes;
 };
 
@@ -92,7 +97,8 @@ void applyCommon(CURL* easy, const Settings& s, double connectTimeout, double ti
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect may lead only to https: never from a verified connection down to plain text.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -252,6 +258,12 @@ struct HttpClient::Impl {
 
 HttpClient& HttpClient::getInstance() {
     static HttpClient instance;
+    static const bool registered = [] {
+        // Transfers post their replies into the main queue: they stop before it closes.
+        Lifetime::atShutdown(Lifetime::Stage::Workers, [] { instance.cancelAll(); });
+        return true;
+    }();
+    (void)registered;
     return instance;
 }
 
@@ -271,6 +283,7 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::send(HttpRequest request, HttpCallback callback) {
+    if (Lifetime::isShuttingDown()) return;  // nobody would receive the reply
     auto job = std::make_unique<Job>();
     job->request = std::move(request);
     job->callback = std::move(callback);
@@ -384,11 +397,23 @@ struct DownloadState {
     std::shared_ptr<DownloadProgress> progress;
     curl_off_t lastPosted = -1;
     bool writeFailed = false;
+    uint64_t limit = 0;     // most bytes accepted
+    uint64_t received = 0;
+    bool tooLarge = false;
+    CURL* easy = nullptr;
 };
 
 size_t onFileData(char* data, size_t size, size_t count, void* user) {
     auto* st = static_cast<DownloadState*>(user);
     size_t n = size * count;
+    // Never more than the cap, nor more than the reply itself announced.
+    curl_off_t announced = -1;
+    curl_easy_getinfo(st->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    st->received += n;
+    if (st->received > st->limit || (announced >= 0 && st->received > uint64_t(announced))) {
+        st->tooLarge = true;
+        return 0;
+    }
     if (std::fwrite(data, 1, n, st->file) != n) {
         st->writeFailed = true;
         return 0;
@@ -410,9 +435,14 @@ int onFileProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, cur
 
 }  // namespace
 
+void HttpClient::setMaxDownloadSize(uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->settings.maxDownload = bytes;
+}
+
 bool HttpClient::downloadToFile(const std::string& url, const std::string& path,
                                 DownloadProgress progress, std::string* error,
-                                const std::vector<std::string>& headers) {
+                                const std::vector<std::string>& headers, uint64_t expectedSize) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -435,8 +465,12 @@ bool HttpClient::downloadToFile(const std::string& url, const std::string& path,
         return fail("could not create a transfer");
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    st.easy = e;
+    st.limit = expectedSize > 0 ? std::min<uint64_t>(expectedSize, s.maxDownload) : s.maxDownload;
     // Downloads may be long: only the connect phase and a stall are timed.
     applyCommon(e, s, 0, 0, errorBuffer);
+    // A reply announcing more than the cap is refused before its body arrives.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(st.limit));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.timeout));
@@ -455,16 +489,28 @@ bool HttpClient::downloadToFile(const std::string& url, const std::string& path,
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
     curl_easy_cleanup(e);
     if (list) curl_slist_free_all(list);
-    bool closed = std::fclose(st.file) == 0;
+    // The data reaches the disk before the name does, so a power loss cannot leave a
+    // complete-looking file with missing contents.
+    bool closed = std::fflush(st.file) == 0 && ::fsync(fileno(st.file)) == 0;
+    closed = std::fclose(st.file) == 0 && closed;
 
     std::string why;
-    if (rc != CURLE_OK) why = st.writeFailed ? "cannot write " + partial : describeError(rc, errorBuffer);
+    if (st.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+        why = "download larger than the " + std::to_string(st.limit) + " bytes allowed";
+    else if (rc != CURLE_OK) why = st.writeFailed ? "cannot write " + partial : describeError(rc, errorBuffer);
     else if (code < 200 || code >= 300) why = "HTTP status " + std::to_string(code);
     else if (!closed) why = "cannot write " + partial;
     else if (std::rename(partial.c_str(), path.c_str()) != 0) why = "cannot rename to " + path;
     if (!why.empty()) {
         std::remove(partial.c_str());
         return fail(why);
+    }
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
     }
     return true;
 }

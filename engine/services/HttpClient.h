@@ -73,11 +73,15 @@ public:
     void cancelAll();
 
     // Synchronous download to a file on the calling thread (call it from a worker). The file
-    // is written beside the target and renamed into place only when complete and the status
-    // is 2xx. Progress is posted to the main thread. Returns false with *error set on failure.
+    // is written beside the target, synced, and renamed into place only when complete and the
+    // status is 2xx. It may not exceed expectedSize (when given), the hard maximum, nor the
+    // length the reply announced. Progress is posted to the main thread. Returns false with
+    // *error set on failure. Redirects (all requests) lead only to https.
     bool downloadToFile(const std::string& url, const std::string& path,
                         DownloadProgress progress = nullptr, std::string* error = nullptr,
-                        const std::vector<std::string>& headers = {});
+                        const std::vector<std::string>& headers = {}, uint64_t expectedSize = 0);
+    // The hard maximum of one download (256 MB unless set).
+    void setMaxDownloadSize(uint64_t bytes);
 
 private:
     HttpClient();

@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -13,9 +15,13 @@ namespace eng {
 namespace {
 
 std::atomic<bool> gHeadless{false};
+std::atomic<bool> gNoSystem{std::getenv("TAVORA_NO_SYSTEM_DIALOGS") &&
+                            std::strcmp(std::getenv("TAVORA_NO_SYSTEM_DIALOGS"), "1") == 0};
 std::mutex gMutex;
 std::deque<bool> gAnswers;
 std::vector<MessageBox::Record> gRecords;
+MessageBox::Presenter gFallback;
+std::function<bool(const std::string&, const std::string&)> gSystemAlert;
 
 bool realDialogs() {
     if (gHeadless) return false;
@@ -36,13 +42,40 @@ void MessageBox::setHeadless(bool headless) { gHeadless = headless; }
 bool MessageBox::isHeadless() { return !realDialogs(); }
 
 void MessageBox::show(const std::string& title, const std::string& message) {
-    if (!realDialogs()) {
+    bool shown = false;
+    if (gNoSystem) {
+        shown = false;
+    } else if (gSystemAlert) {
+        shown = gSystemAlert(title, message);
+    } else if (!realDialogs()) {
         record("alert", title, message, false);
         return;
+    } else {
+        shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(),
+                                         SDL_GetKeyboardFocus()) == 0;
     }
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(),
-                             SDL_GetKeyboardFocus());
+    if (shown) return;
+    Presenter fallback;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        fallback = gFallback;
+    }
+    std::fprintf(stderr, "message: %s: %s\n", title.c_str(), message.c_str());
+    if (!fallback) return;
+    record("in-game", title, message, false);
+    fallback(title, message);
 }
+
+void MessageBox::setInGameFallback(Presenter fallback) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gFallback = std::move(fallback);
+}
+
+void MessageBox::setSystemAlert(std::function<bool(const std::string&, const std::string&)> alert) {
+    gSystemAlert = std::move(alert);
+}
+
+void MessageBox::setSystemDialogsUnavailable(bool unavailable) { gNoSystem = unavailable; }
 
 bool MessageBox::ask(const std::string& title, const std::string& message, const std::string& yes,
                      const std::string& no) {

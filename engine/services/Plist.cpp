@@ -1,6 +1,7 @@
 // Plist.cpp: a small XML reader for the property-list subset our files use.
 #include "engine/services/Plist.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,14 +38,21 @@ std::string PlistValue::asString(const std::string& def) const {
     }
 }
 
+int64_t PlistValue::clampToInt64(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775807.0) return INT64_MAX;
+    if (d <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
 int64_t PlistValue::asInt(int64_t def) const {
     switch (type_) {
     case Type::Integer: case Type::Bool: return int_;
-    case Type::Real: return static_cast<int64_t>(real_);
+    case Type::Real: return clampToInt64(real_);
     case Type::String: {
         char* end = nullptr;
         double d = std::strtod(str_.c_str(), &end);
-        return end == str_.c_str() ? def : static_cast<int64_t>(d);
+        return end == str_.c_str() || !std::isfinite(d) ? def : clampToInt64(d);
     }
     default: return def;
     }
@@ -57,7 +65,7 @@ double PlistValue::asDouble(double def) const {
     case Type::String: {
         char* end = nullptr;
         double d = std::strtod(str_.c_str(), &end);
-        return end == str_.c_str() ? def : d;
+        return end == str_.c_str() || !std::isfinite(d) ? def : d;
     }
     default: return def;
     }
@@ -217,6 +225,8 @@ private:
         return out;
     }
     static void appendUtf8(std::string& o, unsigned long cp) {
+        // Surrogates, NUL and code points past Unicode are not characters: the replacement one.
+        if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
         if (cp < 0x80) o += static_cast<char>(cp);
         else if (cp < 0x800) { o += static_cast<char>(0xC0 | cp >> 6); o += static_cast<char>(0x80 | (cp & 63)); }
         else if (cp < 0x10000) { o += static_cast<char>(0xE0 | cp >> 12); o += static_cast<char>(0x80 | (cp >> 6 & 63)); o += static_cast<char>(0x80 | (cp & 63)); }
@@ -277,7 +287,7 @@ private:
         } else if (name == "real") {
             char* end = nullptr;
             double v = std::strtod(body.c_str(), &end);
-            if (end == body.c_str()) return fail("bad real");
+            if (end == body.c_str() || !std::isfinite(v)) return fail("bad real");
             out = PlistValue::makeReal(v);
         } else {
             return fail(("unknown element <" + name + ">").c_str());
@@ -307,12 +317,28 @@ PlistValue Plist::readFile(const std::string& name) {
     return parse(data);
 }
 
+namespace {
+// Atlas geometry is in pixels: NaN, infinities and absurd sizes are malformed, not drawn.
+bool sane(float v) { return std::isfinite(v) && std::fabs(v) <= 1e6f; }
+}  // namespace
+
 bool parsePlistPoint(const std::string& s, float& x, float& y) {
-    return std::sscanf(s.c_str(), " { %f , %f }", &x, &y) == 2;
+    float a, b;
+    if (std::sscanf(s.c_str(), " { %f , %f }", &a, &b) != 2 || !sane(a) || !sane(b)) return false;
+    x = a;
+    y = b;
+    return true;
 }
 
 bool parsePlistRect(const std::string& s, float& x, float& y, float& w, float& h) {
-    return std::sscanf(s.c_str(), " { { %f , %f } , { %f , %f } }", &x, &y, &w, &h) == 4;
+    float a, b, c, d;
+    if (std::sscanf(s.c_str(), " { { %f , %f } , { %f , %f } }", &a, &b, &c, &d) != 4) return false;
+    if (!sane(a) || !sane(b) || !sane(c) || !sane(d) || c < 0 || d < 0) return false;
+    x = a;
+    y = b;
+    w = c;
+    h = d;
+    return true;
 }
 
 }  // namespace eng

@@ -19,7 +19,9 @@ public:
     static PlistValue makeArray() { PlistValue v; v.type_ = Type::Array; return v; }
     static PlistValue makeString(std::string s) { PlistValue v; v.type_ = Type::String; v.str_ = std::move(s); return v; }
     static PlistValue makeInteger(int64_t i) { PlistValue v; v.type_ = Type::Integer; v.int_ = i; v.real_ = static_cast<double>(i); return v; }
-    static PlistValue makeReal(double d) { PlistValue v; v.type_ = Type::Real; v.real_ = d; v.int_ = static_cast<int64_t>(d); return v; }
+    static PlistValue makeReal(double d) { PlistValue v; v.type_ = Type::Real; v.real_ = d; v.int_ = clampToInt64(d); return v; }
+    // Saturating conversion (NaN gives 0): a file's 1e300 must not be undefined behaviour.
+    static int64_t clampToInt64(double d);
     static PlistValue makeBool(bool b) { PlistValue v; v.type_ = Type::Bool; v.int_ = b; v.real_ = b; return v; }
 
     Type type() const { return type_; }
@@ -34,7 +36,11 @@ public:
     std::string asString(const std::string& def = "") const;
     int64_t asInt(int64_t def = 0) const;
     double asDouble(double def = 0) const;
-    float asFloat(float def = 0) const { return static_cast<float>(asDouble(def)); }
+    // Beyond float's range is the default too.
+    float asFloat(float def = 0) const {
+        const double d = asDouble(def);
+        return d <= 3.4e38 && d >= -3.4e38 ? static_cast<float>(d) : def;
+    }
     bool asBool(bool def = false) const;
 
     // Dict access: a null value when missing or not a dict.

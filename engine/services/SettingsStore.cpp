@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 
+#include "engine/core/Lifetime.h"
+#include "engine/core/MainQueue.h"
 #include "engine/services/FileUtils.h"
 
 namespace eng {
@@ -22,6 +25,26 @@ namespace eng {
 namespace {
 
 std::unique_ptr<SettingsStore> g_instance;
+
+struct ProblemSlot {
+    std::mutex mutex;
+    SettingsStore::ProblemHandler handler;
+    // A problem met before the game set its handler waits here.
+    SettingsStore::Problem pending = SettingsStore::Problem::None;
+    std::string pendingDetail;
+};
+
+ProblemSlot& problems() {
+    static ProblemSlot* slot = new ProblemSlot();  // outlives every store, even at exit
+    return *slot;
+}
+
+// Only these say the file itself is bad; everything else (busy, I/O, full, permissions) is
+// a passing state of the machine, and the file is kept.
+bool isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
 
 bool exists(const std::string& p) {
     struct stat st;
@@ -62,16 +85,57 @@ SettingsStore* SettingsStore::getInstance() {
     if (!g_instance) {
         g_instance = std::make_unique<SettingsStore>();
         std::string path = FileUtils::getInstance()->getWritablePath() + "settings.db";
-        if (!g_instance->open(path)) {
-            std::fprintf(stderr, "settings: cannot open %s; settings will not be kept this run\n",
-                         path.c_str());
-            g_instance->open(":memory:");
-        }
+        if (!g_instance->open(path)) g_instance->openFallback("cannot open " + path);
+        static const bool registered = [] {
+            // Commits and closes after the workers that might still write have stopped.
+            Lifetime::atShutdown(Lifetime::Stage::Services, [] { SettingsStore::destroyInstance(); });
+            return true;
+        }();
+        (void)registered;
     }
     return g_instance.get();
 }
 
 void SettingsStore::destroyInstance() { g_instance.reset(); }
+
+void SettingsStore::setProblemHandler(ProblemHandler handler) {
+    ProblemSlot& slot = problems();
+    Problem pending;
+    std::string detail;
+    {
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        slot.handler = std::move(handler);
+        if (!slot.handler) return;
+        pending = slot.pending;
+        detail = slot.pendingDetail;
+        slot.pending = Problem::None;
+    }
+    if (pending != Problem::None) slot.handler(pending, detail);
+}
+
+void SettingsStore::report(Problem p, const std::string& detail) {
+    if (p == problem_ && p != Problem::MovedAside) return;  // once per change of state
+    problem_ = p;
+    if (p == Problem::None) return;
+    ProblemSlot& slot = problems();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (!slot.handler) {
+        if (slot.pending != Problem::MovedAside) {  // a moved file is the one that matters most
+            slot.pending = p;
+            slot.pendingDetail = detail;
+        }
+        return;
+    }
+    // The handler shows a message: it runs at the next frame, not inside a settings call.
+    MainQueue::post([p, detail] {
+        ProblemHandler h;
+        {
+            std::lock_guard<std::mutex> lock(problems().mutex);
+            h = problems().handler;
+        }
+        if (h) h(p, detail);
+    });
+}
 
 SettingsStore::SettingsStore() = default;
 
@@ -80,77 +144,106 @@ SettingsStore::~SettingsStore() { close(); }
 bool SettingsStore::open(const std::string& path) {
     close();
     movedAside_.clear();
+    durable_ = true;
     std::string error;
-    if (!openFile(path, error)) {
-        if (isMemory(path)) return false;
+    OpenFailure failure = openFile(path, error);
+    if (failure == OpenFailure::Damaged && !isMemory(path)) {
         path_ = path;
         moveAside(error);
-        if (!openFile(path, error)) {
-            std::fprintf(stderr, "settings: cannot create %s: %s\n", path.c_str(), error.c_str());
+        if (movedAside_.empty()) {
+            // A damaged file that cannot be moved is still not thrown away.
+            std::fprintf(stderr, "settings: cannot move %s aside; it is left as it is\n", path.c_str());
             path_.clear();
             return false;
         }
+        report(Problem::MovedAside, movedAside_);
+        failure = openFile(path, error);
+    }
+    if (failure != OpenFailure::None) {
+        std::fprintf(stderr, "settings: cannot use %s (%s); the file is left as it is\n", path.c_str(),
+                     error.c_str());
+        path_.clear();
+        return false;
     }
     startWorker();
     return true;
 }
 
-bool SettingsStore::openFile(const std::string& path, std::string& error) {
+bool SettingsStore::openFallback(const std::string& why) {
+    close();
+    std::string error;
+    if (openFile(":memory:", error) != OpenFailure::None) return false;
+    durable_ = false;
+    std::fprintf(stderr, "settings: %s; settings will not be kept this run\n", why.c_str());
+    report(Problem::CannotSave, why);
+    return true;
+}
+
+SettingsStore::OpenFailure SettingsStore::openFile(const std::string& path, std::string& error) {
     path_ = isMemory(path) ? ":memory:" : path;
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto fail = [&](const char* what) {
-        error = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    auto fail = [&](const char* what, int code) {
+        error = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
         finalizeAll();
         sqlite3_close(db_);
         db_ = nullptr;
-        return false;
+        return isDamage(code) ? OpenFailure::Damaged : OpenFailure::Unavailable;
     };
-    if (rc != SQLITE_OK) return fail("open");
-    sqlite3_busy_timeout(db_, 200);
+    if (rc != SQLITE_OK) return fail("open", rc);
+    // Another process holding a lock is waited for, at open and on every later write.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db_, 1);
     // Everything is read and checked before anything is written, so a file that is not ours
     // is moved aside exactly as it was found.
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='settings'",
-                           -1, &st, nullptr) != SQLITE_OK)
-        return fail("read");
+    if ((rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='settings'",
+                                 -1, &st, nullptr)) != SQLITE_OK)
+        return fail("read", rc);
     rc = sqlite3_step(st);
     bool haveTable = rc == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
     sqlite3_finalize(st);
-    if (rc != SQLITE_ROW) return fail("read");
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK) return fail("check");
+    if (rc != SQLITE_ROW) return fail("read", rc);
+    if ((rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &st, nullptr)) != SQLITE_OK)
+        return fail("check", rc);
     rc = sqlite3_step(st);
     const unsigned char* verdict = rc == SQLITE_ROW ? sqlite3_column_text(st, 0) : nullptr;
-    std::string detail = verdict ? reinterpret_cast<const char*>(verdict) : sqlite3_errmsg(db_);
+    std::string detail = verdict ? reinterpret_cast<const char*>(verdict) : "";
     sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return fail("check", rc);
     if (detail != "ok") {
         error = "integrity check failed: " + detail;
         finalizeAll();
         sqlite3_close(db_);
         db_ = nullptr;
-        return false;
+        return OpenFailure::Damaged;
     }
     if (haveTable) {
-        if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings WHERE 0", -1, &st, nullptr) != SQLITE_OK)
-            return fail("unexpected table layout");
+        rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings WHERE 0", -1, &st, nullptr);
         sqlite3_finalize(st);
+        // A readable database with someone else's table is not ours to write into.
+        if (rc != SQLITE_OK) return fail("unexpected table layout", isDamage(rc) ? rc : SQLITE_NOTADB);
     }
-    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr) != SQLITE_OK) return fail("configure");
+    if ((rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr)) != SQLITE_OK)
+        return fail("configure", rc);
     rc = sqlite3_step(st);
     sqlite3_finalize(st);
-    if (rc != SQLITE_ROW) return fail("configure");
-    if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail("configure");
-    // Checkpoints belong to the worker; the hook below replaces the automatic one.
+    if (rc != SQLITE_ROW) return fail("configure", rc);
+    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail("configure", rc);
+    // Checkpoints belong to the worker; the hook below replaces the automatic one. After a
+    // log restart the file is cut back, so a burst does not leave a large log behind.
     sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, ("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimitBytes)).c_str(), nullptr,
+                 nullptr, nullptr);
     sqlite3_wal_hook(db_, &SettingsStore::walHook, this);
-    if (sqlite3_exec(db_,
-                     "CREATE TABLE IF NOT EXISTS settings("
-                     "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID",
-                     nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail("create table");
-    if (!prepareAll()) return fail("prepare");
-    return true;
+    if ((rc = sqlite3_exec(db_,
+                           "CREATE TABLE IF NOT EXISTS settings("
+                           "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID",
+                           nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail("create table", rc);
+    if (!prepareAll()) return fail("prepare", sqlite3_errcode(db_));
+    return OpenFailure::None;
 }
 
 bool SettingsStore::prepareAll() {
@@ -180,6 +273,7 @@ void SettingsStore::close() {
     sqlite3_close(db_);
     db_ = nullptr;
     inTransaction_ = false;
+    pending_.clear();
 }
 
 void SettingsStore::moveAside(const std::string& why) {
@@ -220,19 +314,30 @@ void SettingsStore::recover(const char* why) {
     sqlite3_close(db_);
     db_ = nullptr;
     inTransaction_ = false;
+    needReplay_ = true;  // the run's latest writes go into the fresh file
     moveAside(why);
+    if (!movedAside_.empty()) report(Problem::MovedAside, movedAside_);
     std::string error;
-    if (openFile(path, error))
+    if (!movedAside_.empty() && openFile(path, error) == OpenFailure::None) {
         startWorker();
-    else
+    } else {
         std::fprintf(stderr, "settings: cannot recreate %s: %s\n", path.c_str(), error.c_str());
+        openFallback("cannot recreate " + path);
+    }
     recovering_ = false;
 }
 
 void SettingsStore::noteError(int rc, const char* what) {
     std::fprintf(stderr, "settings: %s failed: %s\n", what, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-    int primary = rc & 0xff;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) recover(sqlite3_errstr(rc));
+    // Whatever the failed statement did is not in the transaction, and SQLite may have
+    // rolled the whole transaction back.
+    needReplay_ = true;
+    if (db_ && inTransaction_ && sqlite3_get_autocommit(db_)) inTransaction_ = false;
+    if (isDamage(rc)) {
+        recover(sqlite3_errstr(rc));
+        return;
+    }
+    report(Problem::CannotSave, std::string(what) + ": " + sqlite3_errstr(rc));
 }
 
 bool SettingsStore::beginIfNeeded() {
@@ -248,6 +353,36 @@ bool SettingsStore::beginIfNeeded() {
 }
 
 bool SettingsStore::writeRow(const std::string& key, Type t, long long i, double d, const std::string* s) {
+    if (!db_) return false;
+    pending_[key] = PendingValue{t, i, d, s ? *s : std::string()};
+    return putRow(key, t, i, d, s);
+}
+
+bool SettingsStore::deleteRow(const std::string& key) {
+    if (!beginIfNeeded()) return false;
+    sqlite3_bind_text(del_, 1, key.data(), int(key.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(del_);
+    sqlite3_reset(del_);
+    sqlite3_clear_bindings(del_);
+    if (rc != SQLITE_DONE) {
+        noteError(rc, "delete");
+        return false;
+    }
+    return true;
+}
+
+bool SettingsStore::replayPending() {
+    needReplay_ = false;
+    for (const auto& [key, v] : pending_) {
+        if (!db_ || !(v.type == Type::None ? deleteRow(key) : putRow(key, v.type, v.i, v.d, &v.s))) {
+            needReplay_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SettingsStore::putRow(const std::string& key, Type t, long long i, double d, const std::string* s) {
     if (!beginIfNeeded()) return false;
     sqlite3_bind_text(put_, 1, key.data(), int(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(put_, 2, int(t));
@@ -269,6 +404,15 @@ bool SettingsStore::writeRow(const std::string& key, Type t, long long i, double
 
 bool SettingsStore::readRow(const std::string& key, Type& t, long long& i, double& d, std::string& s) {
     if (!db_) return false;
+    auto p = pending_.find(key);
+    if (p != pending_.end()) {
+        if (p->second.type == Type::None) return false;
+        t = p->second.type;
+        i = p->second.i;
+        d = p->second.d;
+        s = p->second.s;
+        return true;
+    }
     sqlite3_bind_text(get_, 1, key.data(), int(key.size()), SQLITE_STATIC);
     int rc = sqlite3_step(get_);
     bool found = false;
@@ -385,12 +529,9 @@ void SettingsStore::setStringForKey(const std::string& key, const std::string& v
 }
 
 void SettingsStore::deleteValueForKey(const std::string& key) {
-    if (!beginIfNeeded()) return;
-    sqlite3_bind_text(del_, 1, key.data(), int(key.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(del_);
-    sqlite3_reset(del_);
-    sqlite3_clear_bindings(del_);
-    if (rc != SQLITE_DONE) noteError(rc, "delete");
+    if (!db_) return;
+    pending_[key] = PendingValue{};
+    deleteRow(key);
 }
 
 bool SettingsStore::hasKey(const std::string& key) { return typeOfKey(key) != Type::None; }
@@ -413,19 +554,33 @@ std::vector<std::string> SettingsStore::allKeys() {
     }
     sqlite3_reset(keys_);
     if (rc != SQLITE_DONE) noteError(rc, "list keys");
-    return out;
+    if (pending_.empty()) return out;
+    std::set<std::string> merged(out.begin(), out.end());
+    for (const auto& [key, v] : pending_) {
+        if (v.type == Type::None)
+            merged.erase(key);
+        else
+            merged.insert(key);
+    }
+    return std::vector<std::string>(merged.begin(), merged.end());
 }
 
 bool SettingsStore::flush() {
     if (!db_) return false;
-    if (!inTransaction_) return true;
+    if (!inTransaction_ && pending_.empty()) return durable_;
+    if (needReplay_) {
+        if (!replayPending()) return false;
+        needReplay_ = false;
+    }
     int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         inTransaction_ = false;
-        return true;
+        pending_.clear();
+        if (durable_ && problem_ == Problem::CannotSave) report(Problem::None, "");
+        return durable_;
     }
-    // Some failures roll the transaction back by themselves; then it is gone, not pending.
-    if (sqlite3_get_autocommit(db_)) inTransaction_ = false;
+    // The transaction may be gone (rolled back) or still open; either way the next flush
+    // writes everything pending again and retries.
     noteError(rc, "commit");
     return false;
 }
@@ -435,6 +590,15 @@ int SettingsStore::walHook(void* self, sqlite3*, const char*, int pages) {
     // Wake the worker once per threshold's worth of new log, not after every commit: under
     // a burst of writes the log cannot restart anyway until the burst pauses.
     if (pages < store->lastWakePages_) store->lastWakePages_ = 0;  // the log restarted
+    if (pages >= kWalHardLimitPages && store->worker_.joinable()) {
+        std::unique_lock<std::mutex> lock(store->mutex_);
+        const unsigned long target = store->startedSeq_ + 1;  // one that sees this commit
+        store->checkpointWanted_ = true;
+        store->wake_.notify_one();
+        store->idle_.wait_for(lock, std::chrono::milliseconds(kRestartWaitMs),
+                              [&] { return store->completeSeq_ >= target || store->stop_; });
+        return SQLITE_OK;
+    }
     if (pages >= store->checkpointPages_ && pages - store->lastWakePages_ >= store->checkpointPages_) {
         store->lastWakePages_ = pages;
         std::lock_guard<std::mutex> lock(store->mutex_);
@@ -482,14 +646,26 @@ void SettingsStore::workerLoop() {
             checkpointWanted_ = false;
             workerBusy_ = true;
         }
+        unsigned long seq;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seq = ++startedSeq_;
+        }
         int logFrames = 0, done = 0;
         int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+        // The log restarts only once a checkpoint has copied all of it; during a burst one
+        // pass never does, so a large log is worked on until it has (or the writes pause).
+        const bool behind = rc == SQLITE_OK && done < logFrames &&
+                            (long long)logFrames * 4096 > kWalSizeLimitBytes;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (rc == SQLITE_OK) ++checkpoints_;
+            if (rc == SQLITE_OK && done == logFrames) completeSeq_ = seq;
             workerBusy_ = false;
+            if (behind && !stop_) checkpointWanted_ = true;
         }
         idle_.notify_all();
+        if (behind) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     sqlite3_close(db);
 }

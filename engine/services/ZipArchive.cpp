@@ -177,46 +177,117 @@ bool ZipArchive::readEntry(uint64_t index, std::vector<uint8_t>& out) const {
     });
 }
 
+namespace {
+
+// What lies at p without following a final link: 0 none, 'l' link, 'd' folder, 'f' other.
+char kindAt(const std::string& p) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0) return 0;
+    return S_ISLNK(st.st_mode) ? 'l' : S_ISDIR(st.st_mode) ? 'd' : 'f';
+}
+
+void syncPath(const std::string& p) {
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
 bool ZipArchive::extractTo(const std::string& folder, const ZipLimits& limits,
                            std::string* error) const {
     if (!validate(limits, error)) return false;
     std::error_code ec;
-    const fs::path root(folder);
-    std::vector<fs::path> madeDirs, madeFiles;
-    auto rollback = [&](const std::string& why) {
-        for (auto it = madeFiles.rbegin(); it != madeFiles.rend(); ++it) fs::remove(*it, ec);
-        for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it) fs::remove(*it, ec);
+    std::string root = folder;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (root.empty()) return setError(error, "no folder to unpack into");
+    const fs::path parent = fs::path(root).parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec) && !fs::create_directories(parent, ec))
+        return setError(error, "cannot create " + parent.string());
+
+    // Everything is unpacked into a fresh folder beside the target first, so a failure part
+    // way leaves the target exactly as it was; only complete, synced files are moved in.
+    std::string tmpl = root + ".unpack-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) return setError(error, "cannot create a staging folder beside " + root);
+    const std::string staging = tmpl;
+    auto fail = [&](const std::string& why) {
+        fs::remove_all(staging, ec);  // holds only what this call made; links are not followed
         return setError(error, why);
     };
-    // Creates each missing folder of `rel` under root, remembering the new ones.
-    auto makeDirs = [&](const fs::path& dir) {
-        fs::path at;
-        for (const auto& part : dir) {
-            at = at.empty() ? part : at / part;
-            if (fs::is_directory(at, ec)) continue;
-            if (!fs::create_directory(at, ec) && !fs::is_directory(at, ec)) return false;
-            madeDirs.push_back(at);
+    std::vector<std::string> files;  // relative paths of the unpacked files
+    std::vector<std::string> dirs;   // relative paths of every folder, parents first
+    auto makeDirs = [&](const std::string& rel) {
+        size_t start = 0;
+        while (start < rel.size()) {
+            size_t slash = rel.find('/', start);
+            if (slash == std::string::npos) slash = rel.size();
+            const std::string sub = rel.substr(0, slash);
+            const std::string at = staging + "/" + sub;
+            const char k = kindAt(at);
+            if (k == 0) {
+                if (::mkdir(at.c_str(), 0755) != 0) return false;
+                dirs.push_back(sub);
+            } else if (k != 'd') {
+                return false;  // a file of the archive already holds that name
+            }
+            start = slash + 1;
         }
         return true;
     };
-    if (!makeDirs(root)) return rollback("cannot create " + folder);
-
     for (const auto& e : entries_) {
-        std::string rel = e.isDirectory ? e.name.substr(0, e.name.size() - 1) : e.name;
-        fs::path target = root / fs::path(rel);
+        const std::string rel = e.isDirectory ? e.name.substr(0, e.name.size() - 1) : e.name;
         if (e.isDirectory) {
-            if (!makeDirs(target)) return rollback("cannot create " + target.string());
+            if (!makeDirs(rel)) return fail("cannot create " + rel);
             continue;
         }
-        if (!makeDirs(target.parent_path())) return rollback("cannot create " + target.parent_path().string());
-        // O_NOFOLLOW: never write through a link that happens to sit in the target folder.
-        int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) return rollback("cannot write " + target.string());
-        madeFiles.push_back(target);
+        const size_t slash = rel.rfind('/');
+        if (slash != std::string::npos && !makeDirs(rel.substr(0, slash)))
+            return fail("cannot create the folder of " + rel);
+        const std::string target = staging + "/" + rel;
+        // O_EXCL: a name the archive holds twice is refused, never overwritten.
+        int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) return fail("cannot write " + rel);
         bool ok = readEntry(e.index, [fd](const uint8_t* d, size_t n) { return writeAll(fd, d, n); });
+        if (ok && ::fsync(fd) != 0) ok = false;
         if (::close(fd) != 0) ok = false;
-        if (!ok) return rollback("cannot unpack " + e.name);
+        if (!ok) return fail("cannot unpack " + e.name);
+        files.push_back(rel);
     }
+
+    const char rootKind = kindAt(root);
+    if (rootKind == 'l' || rootKind == 'f') return fail(root + " is not a folder");
+    if (rootKind == 0) {
+        // Nothing there yet: the whole staging folder becomes the target in one rename.
+        if (::rename(staging.c_str(), root.c_str()) != 0) return fail("cannot move the unpacked files into " + root);
+        if (!parent.empty()) syncPath(parent.string());
+        return true;
+    }
+    // Into an existing folder: every path is checked before anything moves. A folder of the
+    // archive must be a real folder there (never a link to elsewhere), a file must not land
+    // on a folder.
+    for (const auto& d : dirs) {
+        const char k = kindAt(root + "/" + d);
+        if (k == 'l' || k == 'f') return fail("refused: " + d + " in " + root + " is a link or a file");
+    }
+    for (const auto& f : files) {
+        const char k = kindAt(root + "/" + f);
+        if (k == 'd') return fail("refused: " + f + " in " + root + " is a folder");
+    }
+    for (const auto& d : dirs) {
+        const std::string at = root + "/" + d;
+        if (kindAt(at) == 0 && ::mkdir(at.c_str(), 0755) != 0) return fail("cannot create " + at);
+    }
+    // Each file replaces its old version in one rename: readers see the old or the new file.
+    for (const auto& f : files) {
+        const std::string from = staging + "/" + f, to = root + "/" + f;
+        if (kindAt(to) == 'l') ::unlink(to.c_str());  // the link itself, not what it points at
+        if (::rename(from.c_str(), to.c_str()) != 0) return fail("cannot move " + f + " into " + root);
+    }
+    syncPath(root);
+    for (const auto& d : dirs) syncPath(root + "/" + d);
+    fs::remove_all(staging, ec);
     return true;
 }
 

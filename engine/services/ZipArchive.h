@@ -49,8 +49,11 @@ public:
     // Every entry name safe and every cap respected; the first problem goes to *error.
     bool validate(const ZipLimits& limits, std::string* error = nullptr) const;
 
-    // Validates, then unpacks every entry under `folder` (created if missing). On any failure
-    // returns false and removes what it wrote.
+    // Validates, then unpacks every entry into a fresh staging folder beside `folder` and
+    // moves the result into place: the whole folder in one rename when it did not exist,
+    // else file by file (each replacing its old version atomically), after checking that no
+    // folder on the way is a symbolic link. On any failure returns false, removes the staging
+    // folder and leaves `folder` as it was; files of `folder` the archive does not name stay.
     bool extractTo(const std::string& folder, const ZipLimits& limits = {},
                    std::string* error = nullptr) const;
 

@@ -36,6 +36,25 @@ TEST_F(GameState, SpendingRaisesSpentCoinsAndNotifiesOnlyWhenAsked) {
     EXPECT_EQ(countEvents(COINS_CHANGED_NOTIFICATION), 1);
 }
 
+TEST_F(GameState, GiftsFromOutsideSaturateTheBalance) {
+    auto* g = MpbGame::getInstance();
+    g->setCoins(100);
+    for (int i = 0; i < 2; ++i) g->giveRewardsHandler(R"({"type":"gift","coins":2147483647})");
+    EXPECT_EQ(g->getCoins(), INT_MAX) << "two large gifts must not wrap the balance around";
+    g->addCoins(INT_MIN, false);
+    EXPECT_EQ(g->getCoins(), -1);
+    EXPECT_EQ(g->getSpentCoins(), INT_MAX);
+}
+
+TEST_F(GameState, CoinsCanJoinTheCallersCommit) {
+    auto* g = MpbGame::getInstance();
+    g->setCoins(10);
+    g->addCoins(5, false, false);
+    EXPECT_EQ(g->getCoins(), 15);
+    EXPECT_TRUE(store()->hasPendingWrites()) << "left for the caller's flush";
+    ASSERT_TRUE(store()->flush());
+}
+
 TEST_F(GameState, DisplayCoinsFollowUntilSet) {
     auto* g = MpbGame::getInstance();
     g->setCoins(40);

@@ -1,4 +1,5 @@
 // ScriptDriverTest.cpp: the driver in-process: extensions, hooks, shots, settle, custom events.
+#include <cstring>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -15,6 +16,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/MainQueue.h"
 #include "engine/core/Scene.h"
+#include "engine/services/MessageBox.h"
 
 using namespace eng;
 
@@ -102,17 +104,22 @@ TEST_F(DriverTest, ShotUsesTheHandler) {
     EXPECT_FALSE(ok(driver.execute("shot fail.png")));
 }
 
-TEST_F(DriverTest, EventPassesTheDataAsAString) {
+TEST_F(DriverTest, EventPassesTheDataAsTheGamesSendersDo) {
+    // The game's listeners read a NUL-terminated const char*, null when there is no data.
     std::string got = "untouched";
+    bool gotNull = false;
     int calls = 0;
     Director::getInstance()->getEventDispatcher()->addCustomEventListener("probe", [&](EventCustom* e) {
         ++calls;
-        got = *static_cast<std::string*>(e->getUserData());
+        const char* data = static_cast<const char*>(e->getUserData());
+        gotNull = data == nullptr;
+        got = data ? std::string(data, strnlen(data, 64)) : "";
     });
     EXPECT_TRUE(ok(driver.execute("event probe some data here")));
     EXPECT_EQ(got, "some data here");
+    EXPECT_FALSE(gotNull);
     EXPECT_TRUE(ok(driver.execute("event probe")));
-    EXPECT_EQ(got, "");
+    EXPECT_TRUE(gotNull);
     EXPECT_TRUE(ok(driver.execute("event other")));
     EXPECT_EQ(calls, 2);
 }
@@ -159,4 +166,74 @@ TEST_F(DriverTest, RunStopsAtQuitAndCountsFailures) {
     int n = 0;
     for (std::string l; std::getline(lines, l);) ++n;
     EXPECT_EQ(n, 3);
+}
+
+// Answers must be valid UTF-8 whatever bytes the command held: ill-formed sequences become
+// U+FFFD, well-formed ones pass unchanged.
+TEST(AnswerUtf8, IllFormedSequencesAreReplaced) {
+    const std::string R = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string in, out;
+    } cases[] = {
+        {"ascii", "abc", "abc"},
+        {"two-byte", "\xC3\xA9", "\xC3\xA9"},
+        {"three-byte", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+        {"four-byte", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"last code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        {"overlong slash", "\xC0\xAF", R + R},
+        {"overlong three-byte", "\xE0\x80\xAF", R + R + R},
+        {"overlong four-byte", "\xF0\x80\x80\xAF", R + R + R + R},
+        {"surrogate", "\xED\xA0\x80", R + R + R},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+        {"F5 lead", "\xF5\x80\x80\x80", R + R + R + R},
+        {"lone continuation", "a\x80" "b", "a" + R + "b"},
+        {"cut short", "\xE2\x82", R + R},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cleanUtf8(c.in), c.out) << c.what;
+}
+
+TEST_F(DriverTest, EveryAnswerIsValidUtf8) {
+    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x80\x80\xAF"}) {
+        const std::string answer = driver.execute(std::string("nosuch") + bad);
+        for (size_t i = 0; i < answer.size();) {
+            const size_t n = utf8SequenceLength(answer, i);
+            ASSERT_GT(n, 0u) << "byte " << i << " of " << answer;
+            i += n;
+        }
+        EXPECT_NE(answer.find("\xEF\xBF\xBD"), std::string::npos);
+    }
+}
+
+TEST_F(DriverTest, CommentsGetNoAnswerWhateverTheyHold) {
+    for (const char* line : {"# plain", "   # indented", "# an \"unbalanced quote", "#\"", "\t#x \\"})
+        EXPECT_EQ(driver.execute(line), "") << line;
+    EXPECT_FALSE(ok(driver.execute("scene \"open")));  // outside a comment it is still an error
+}
+
+TEST_F(DriverTest, ClockRefusesDatesOutsideTheCalendarAndKeepsAnswering) {
+    ASSERT_TRUE(ok(driver.execute("clock set 1700000000")));
+    for (const char* line : {"clock set 1e305", "clock set -1e305", "clock set 1e12", "clock advance 1e305"})
+        EXPECT_FALSE(ok(driver.execute(line))) << line;
+    const std::string after = driver.execute("clock");
+    ASSERT_TRUE(ok(after)) << after;
+    EXPECT_EQ(parse(after)["wallTime"].GetDouble(), 1700000000.0);
+    EXPECT_TRUE(ok(driver.execute("clock set 253402300799")));
+    EXPECT_TRUE(ok(driver.execute("clock"))) << "the last second of year 9999 is still answered";
+}
+
+TEST_F(DriverTest, MessagesReportWhatThePlayerWasShown) {
+    MessageBox::setHeadless(true);
+    MessageBox::clearRecorded();
+    MessageBox::show("No Levels!", "No Levels found");
+    const std::string a = driver.execute("messages");
+    ASSERT_TRUE(ok(a)) << a;
+    auto d = parse(a);
+    ASSERT_EQ(d["messages"].Size(), 1u);
+    EXPECT_STREQ(d["messages"][0]["title"].GetString(), "No Levels!");
+    EXPECT_STREQ(d["messages"][0]["message"].GetString(), "No Levels found");
+    EXPECT_STREQ(d["messages"][0]["kind"].GetString(), "alert");
+    EXPECT_TRUE(ok(driver.execute("messages clear")));
+    EXPECT_EQ(parse(driver.execute("messages"))["messages"].Size(), 0u);
+    EXPECT_FALSE(ok(driver.execute("messages all")));
 }

@@ -1,6 +1,9 @@
 // PuzzleContentTest.cpp: catalogue, level files, word accessors, pictures and the daily quiz.
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "content/JsonRead.h"
 #include "content/RemoteCategoryHelper.h"
 #include "daily/DailyQuizHelper.h"
 #include "tests/app/GameTestEnv.h"
@@ -117,14 +120,17 @@ TEST_F(PuzzleContent, MissingLevelFileReportsAndFails) {
     EXPECT_EQ(eng::MessageBox::recorded()[0].message, "No Levels found");
 }
 
-TEST_F(PuzzleContent, OrderEntryBeyondTheFileGivesNoWords) {
+TEST_F(PuzzleContent, OrderEntryBeyondTheFileIsToldAndFails) {
     writeLevels("80s", "[" + levelOfWords(3) + "]");  // only one level in the file
     store()->setIntegerForKey("category_80s_level", 2);
     store()->setStringForKey("generated_rand_levels_order_80s", R"({"levels_order":[0,1,2,3,4,5,6,7,8,9]})");
     auto* p = PuzzleHelper::getInstance();
-    EXPECT_TRUE(p->init("80s", true));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(p->init("80s", true)) << "no dark board without words";
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(p->getTotalWords(), 0);
-    EXPECT_EQ(p->getStartingPos(0), std::make_pair(-1, -1));
+    ASSERT_EQ(eng::MessageBox::recorded().size(), 1u);
+    EXPECT_EQ(eng::MessageBox::recorded()[0].message, "No Levels found");
 }
 
 TEST_F(PuzzleContent, WordTextAccessors) {
@@ -162,6 +168,33 @@ TEST_F(PuzzleContent, PositionTagAndOrientation) {
     EXPECT_EQ(p->getWordTag(1), 0);
     const int expected[] = {1, 0, 0, 1, 0, 0};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(p->getOrientation(i), expected[i]) << i;
+}
+
+TEST_F(PuzzleContent, ExtremePositionsAndNumbersAreNoPosition) {
+    auto* p = loadWords(R"({"word":"A","row":-2147483648,"column":1},
+                          {"word":"B","row":2147483647,"column":2147483647},
+                          {"word":"C","row":1e300,"column":-1e300},
+                          {"word":"D","row":1.8e308,"column":3,"number":1.8e308},
+                          {"word":"E","row":2.9,"column":1000,"number":-1e300},
+                          {"word":"F","row":1001,"column":0})");
+    const std::pair<int, int> expected[] = {{-1, 0}, {-1, -1}, {-1, -1}, {-1, 2}, {1, 999}, {-1, -1}};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(p->getStartingPos(i), expected[i]) << i;
+    EXPECT_EQ(p->getWordTag(3), 0) << "infinity is no number";
+    EXPECT_EQ(p->getWordTag(4), INT_MIN) << "beyond int saturates";
+}
+
+TEST(JsonReaders, NumbersFromOutsideAreClampedOrRefused) {
+    rapidjson::Document d;
+    ASSERT_TRUE(jsonread::parse(d, R"({"big":1e300,"inf":1.8e308,"neg":-1e300,"frac":-7.9,"i":42,"s":"9",
+                                      "arr":[1,1.8e308,2.5,-1e300,"x",3]})"));
+    struct Case {
+        const char* key;
+        int want;
+    } cases[] = {{"big", INT_MAX}, {"inf", -5}, {"neg", INT_MIN}, {"frac", -7}, {"i", 42}, {"s", -5}, {"none", -5}};
+    for (const Case& c : cases) EXPECT_EQ(jsonread::integer(d, c.key, -5), c.want) << c.key;
+    EXPECT_EQ(jsonread::intArray(d, "arr"), (std::vector<int>{1, 2, INT_MIN, 3}));
+    EXPECT_EQ(jsonread::number(d, "inf", 0.25), 0.25);
+    EXPECT_EQ(jsonread::number(d, "frac", 0.25), -7.9);
 }
 
 TEST_F(PuzzleContent, ClueKinds) {

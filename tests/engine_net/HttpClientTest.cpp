@@ -347,3 +347,46 @@ TEST(HttpClient, HttpsVerifiesTheCertificate) {
     EXPECT_EQ(trusted->thread, std::this_thread::get_id());
     EXPECT_FALSE(trusted->response.body.empty());
 }
+
+TEST(HttpClient, RedirectsLeadOnlyToHttps) {
+    // The server speaks plain http, so a redirect to it stands for the https -> http downgrade.
+    testnet::TestHttpServer server;
+    auto r = fetch(request(server.url("/redirect?to=" + server.url("/echo"))));
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->response.succeeded && r->response.statusCode == 200) << "the plain-text target was fetched";
+    for (const auto& rq : server.requests()) EXPECT_NE(rq.path, "/echo");
+}
+
+TEST(HttpClient, DownloadsAreCappedByTheExpectedSizeAndTheHardMaximum) {
+    testnet::TestHttpServer server;
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string path;
+        uint64_t expected;
+        uint64_t hardMax;
+        bool ok;
+    } cases[] = {
+        {"announced larger than expected", "/big?n=100000", 50000, 256ull << 20, false},
+        {"exactly as expected", "/big?n=100000", 100000, 256ull << 20, true},
+        {"announced larger than the hard maximum", "/big?n=100000", 0, 99999, false},
+        {"unannounced, past the hard maximum", "/stream?n=300000", 0, 200000, false},
+        {"unannounced, past the expected size", "/stream?n=300000", 1000, 256ull << 20, false},
+        {"unannounced, within both", "/stream?n=3000", 5000, 256ull << 20, true},
+    };
+    for (const Case& c : cases) {
+        HttpClient::getInstance().setMaxDownloadSize(c.hardMax);
+        std::string error;
+        const std::string file = dir / "f.bin";
+        const bool ok = HttpClient::getInstance().downloadToFile(server.url(c.path), file, nullptr, &error, {}, c.expected);
+        MainQueue::drain();
+        EXPECT_EQ(ok, c.ok) << c.what << ": " << error;
+        EXPECT_EQ(fs::exists(file), c.ok) << c.what;
+        EXPECT_FALSE(fs::exists(file + ".part")) << c.what;
+        if (!c.ok) {
+            EXPECT_NE(error.find("larger than"), std::string::npos) << c.what << ": " << error;
+        }
+        fs::remove(file);
+    }
+    HttpClient::getInstance().setMaxDownloadSize(256ull << 20);
+}

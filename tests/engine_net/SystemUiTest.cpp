@@ -59,7 +59,17 @@ TEST(OpenUrl, OnlyWebAndStoreLinks) {
         {"https://example.org/privacy", true},
         {"http://example.org", true},
         {"HTTPS://Example.org/a?b=c", true},
-        {"https://user@example.org/", true},
+        {"https://user@example.org/", false},  // the name shown is not the host opened
+        {"http://user@evil.com", false},
+        {"https://example.org:8443/x", true},
+        {"https://[::1]:8080/x", true},
+        {"https://example.org:80a/", false},
+        {"https://exa\xE2\x80\xAEgro.elpmaxe/", false},  // right-to-left override in the host
+        {"https://example.org/\xE2\x80\xAE" "fdp.exe", false},  // and in the path
+        {"https://example.org/\xC2\x85", false},             // a C1 control
+        {"https://ex\xC3\xA4mple.org/", false},               // non-ASCII host: punycode only
+        {"https://example.org/caf\xC3\xA9", true},           // a plain letter in the path
+        {"https://example.org/\xC0\xAF", false},             // malformed UTF-8
         {"market://details?id=com.example.game", true},
         {"itms-apps://itunes.apple.com/app/id123", true},
         {"https://", false},

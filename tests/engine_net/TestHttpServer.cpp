@@ -148,6 +148,14 @@ void TestHttpServer::serve(int fd) {
         std::string body(n, '\0');
         for (size_t i = 0; i < n; ++i) body[i] = bigByte(i);
         out = reply(200, "OK", body);
+    } else if (rq.path.rfind("/redirect?to=", 0) == 0) {
+        out = "HTTP/1.1 302 Found\r\nLocation: " + rq.path.substr(13) +
+              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    } else if (rq.path.rfind("/stream?n=", 0) == 0) {
+        // No Content-Length: the body ends when the connection closes.
+        size_t n = std::stoul(rq.path.substr(10));
+        out = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        for (size_t i = 0; i < n; ++i) out += bigByte(i);
     } else {
         out = reply(404, "Not Found", "no such page");
     }

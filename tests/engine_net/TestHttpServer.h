@@ -16,7 +16,8 @@ struct ServerRequest {
 };
 
 // Routes: /echo (method, path, headers and body back as text), /big?n=BYTES (a pattern of
-// that many bytes), /silent (accepts and never answers), anything else 404.
+// that many bytes), /silent (accepts and never answers), /redirect?to=URL (302 to URL),
+// /stream?n=BYTES (the /big pattern without a Content-Length), anything else 404.
 class TestHttpServer {
 public:
     TestHttpServer();

@@ -251,3 +251,78 @@ TEST(ZipArchive, SizeAndEntryCapsAreChecked) {
     EXPECT_TRUE(ZipArchive::extractFile(dir / "many.zip", dir / "out", exact, &error)) << error;
     EXPECT_EQ(readFile(dir / "out/f7"), binaryData(1000, 7));
 }
+
+namespace {
+// An archive whose second entry's data is damaged in the middle, so unpacking fails part way.
+std::string damagedSecondEntry(const TempDir& dir) {
+    const std::string path = dir / "damaged.zip";
+    EXPECT_TRUE(buildZip(path, {{"a.txt", "new a"}, {"b.bin", binaryData(200000, 3)}, {"c.txt", "new c"}}));
+    std::string bytes = readFile(path);
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = char(bytes[i] ^ 0x5a);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+}
+}  // namespace
+
+TEST(ZipArchive, AFailurePartWayLeavesTheFolderAsItWas) {
+    TempDir dir;
+    fs::create_directories(dir / "out/sub");
+    std::ofstream(dir / "out/a.txt") << "old a";
+    std::ofstream(dir / "out/keep.txt") << "kept";
+    std::ofstream(dir / "out/sub/s.txt") << "old s";
+    const std::string zip = damagedSecondEntry(dir);
+    std::string error;
+    EXPECT_FALSE(ZipArchive::extractFile(zip, dir / "out", {}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(readFile(dir / "out/a.txt"), "old a") << "a file that was there is neither truncated nor deleted";
+    EXPECT_EQ(readFile(dir / "out/keep.txt"), "kept");
+    EXPECT_EQ(readFile(dir / "out/sub/s.txt"), "old s");
+    EXPECT_EQ(listTree(dir.path()), std::vector<std::string>({"damaged.zip", "out", "out/a.txt", "out/keep.txt",
+                                                               "out/sub", "out/sub/s.txt"}))
+        << "no staging folder is left behind";
+}
+
+TEST(ZipArchive, UnpackingIntoAnExistingFolderReplacesOnlyWhatTheArchiveNames) {
+    TempDir dir;
+    fs::create_directories(dir / "out/images");
+    std::ofstream(dir / "out/a.txt") << "old a";
+    std::ofstream(dir / "out/keep.txt") << "kept";
+    std::ofstream(dir / "out/images/old.png") << "old png";
+    ASSERT_TRUE(buildZip(dir / "update.zip", {{"a.txt", "new a"}, {"images/", "", true}, {"images/new.png", "png"}}));
+    std::string error;
+    ASSERT_TRUE(ZipArchive::extractFile(dir / "update.zip", dir / "out", {}, &error)) << error;
+    EXPECT_EQ(readFile(dir / "out/a.txt"), "new a");
+    EXPECT_EQ(readFile(dir / "out/keep.txt"), "kept");
+    EXPECT_EQ(readFile(dir / "out/images/old.png"), "old png");
+    EXPECT_EQ(readFile(dir / "out/images/new.png"), "png");
+    EXPECT_EQ(listTree(dir.path()).size(), 7u) << "no staging folder is left behind";
+}
+
+TEST(ZipArchive, AFolderThatIsALinkIsNeverWrittenThrough) {
+    for (const char* entry : {"sub/x.txt", "sub/deeper/x.txt"}) {
+        SCOPED_TRACE(entry);
+        TempDir dir;
+        fs::create_directories(dir / "elsewhere");
+        fs::create_directories(dir / "out");
+        fs::create_directory_symlink(dir / "elsewhere", dir / "out/sub");
+        ASSERT_TRUE(buildZip(dir / "evil.zip", {{"ok.txt", "fine"}, {entry, "through the link"}}));
+        std::string error;
+        EXPECT_FALSE(ZipArchive::extractFile(dir / "evil.zip", dir / "out", {}, &error));
+        EXPECT_NE(error.find("link"), std::string::npos) << error;
+        EXPECT_EQ(listTree(dir / "elsewhere"), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(dir / "out/ok.txt")) << "nothing moves in once a path is refused";
+    }
+}
+
+TEST(ZipArchive, AFileLinkInTheFolderIsReplacedNotFollowed) {
+    TempDir dir;
+    fs::create_directories(dir / "out");
+    std::ofstream(dir / "secret.txt") << "secret";
+    fs::create_symlink(dir / "secret.txt", dir / "out/a.txt");
+    ASSERT_TRUE(buildZip(dir / "a.zip", {{"a.txt", "new a"}}));
+    std::string error;
+    ASSERT_TRUE(ZipArchive::extractFile(dir / "a.zip", dir / "out", {}, &error)) << error;
+    EXPECT_EQ(readFile(dir / "secret.txt"), "secret");
+    EXPECT_EQ(readFile(dir / "out/a.txt"), "new a");
+    EXPECT_FALSE(fs::is_symlink(dir / "out/a.txt"));
+}

@@ -299,7 +299,8 @@ TEST(SettingsStoreInstance, UnwritableFolderFallsBackToMemory) {
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(s->isOpen());
     s->setIntegerForKey("k", 3);
-    EXPECT_TRUE(s->flush());
+    EXPECT_FALSE(s->flush()) << "a memory store keeps nothing past the run, and says so";
+    EXPECT_FALSE(s->isDurable());
     EXPECT_EQ(s->getIntegerForKey("k"), 3);
     SettingsStore::destroyInstance();
 }

@@ -109,6 +109,14 @@ TEST(DesktopRules, AnalyticsLine) {
               R"({"time":1.0,"channel":"general","name":"x\"y","params":"not json"})");
 }
 
+TEST(DesktopRules, AnalyticsLineNeverHoldsANonFiniteNumber) {
+    // The reader takes 1.8e308 as infinity without complaint; a writer would leave "v":} behind.
+    EXPECT_EQ(DesktopPlatform::analyticsLine(1, "general", "e", R"({"v":1.8e308,"w":[1,-1.8e308]})"),
+              R"({"time":1.0,"channel":"general","name":"e","params":"{\"v\":1.8e308,\"w\":[1,-1.8e308]}"})");
+    EXPECT_EQ(DesktopPlatform::analyticsLine(1.0 / 0.0, "general", "e", ""),
+              R"({"time":null,"channel":"general","name":"e","params":{}})");
+}
+
 TEST(DesktopRules, CountryFromLocale) {
     struct Case {
         const char* locale;
