@@ -28,6 +28,7 @@ struct TexQuad {
     bool flipX = false, flipY = false;
     Color4B color;         // tint and opacity; straight (not premultiplied) alpha
     BlendMode blend = BlendMode::Normal;
+    bool opaque = false;   // every pixel of src is fully opaque (an opaque atlas frame)
 };
 
 // Counters the tests and benches read; reset by the owner when it likes.

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <mutex>
 #include <unordered_set>
 
@@ -63,7 +64,10 @@ Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface) {
 
 Ptr<Texture2D> Texture2D::createWithFile(const std::string& fullPath) {
     Ptr<Texture2D> t = createWithSurface(decodeFile(fullPath));
-    if (t) t->path_ = fullPath;
+    if (t) {
+        t->path_ = fullPath;
+        t->reloadable_ = true;
+    }
     return t;
 }
 
@@ -73,17 +77,51 @@ Texture2D::~Texture2D() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
+bool Texture2D::isRegionOpaque(const Rect& r) const {
+    if (opaque_) return true;
+    if (!surface_ || SDL_MUSTLOCK(surface_)) return false;
+    int x0 = static_cast<int>(r.getMinX()), y0 = static_cast<int>(r.getMinY());
+    int x1 = static_cast<int>(std::ceil(r.getMaxX())), y1 = static_cast<int>(std::ceil(r.getMaxY()));
+    if (x0 < 0 || y0 < 0 || x1 > w_ || y1 > h_ || x1 <= x0 || y1 <= y0) return false;
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+        for (int x = x0; x < x1; ++x)
+            if ((row[x] >> 24) != 255) return false;
+    }
+    return true;
+}
+
 Size Texture2D::getContentSize() const {
     float csf = Director::getInstance()->getContentScaleFactor();
     if (csf <= 0) csf = 1;
     return {w_ / csf, h_ / csf};
 }
 
+SDL_Surface* Texture2D::getSurface() const {
+    if (!surface_ && reloadable_ && !path_.empty()) {
+        SDL_Surface* s = decodeFile(path_);
+        // The file must still hold the same image; anything else is not this texture.
+        if (s && (s->w != w_ || s->h != h_)) {
+            SDL_FreeSurface(s);
+            s = nullptr;
+        }
+        surface_ = s;
+    }
+    return surface_;
+}
+
 SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
     for (auto& [owner, tex] : uploads_)
         if (owner == r) return tex;
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, surface_);
+    SDL_Surface* pixels = getSurface();
+    if (!pixels) return nullptr;
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, pixels);
     if (!tex) return nullptr;
+    if (reloadable_) {
+        // The upload holds the picture now; a lost renderer reloads it from the file.
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+    }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     // Nearest: atlas neighbours never bleed in, and software and hardware sample alike.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
@@ -92,6 +130,7 @@ SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
 }
 
 void Texture2D::surfaceChanged() {
+    reloadable_ = false;  // the pixels were changed in memory: they are the only copy
     opaque_ = surface_ && allOpaque(surface_);
     for (auto& [r, tex] : uploads_) SDL_DestroyTexture(tex);
     uploads_.clear();

@@ -27,9 +27,18 @@ public:
     int getPixelsHigh() const { return h_; }
     // Size in design units: pixels divided by the director's content scale factor.
     Size getContentSize() const;
-    SDL_Surface* getSurface() const { return surface_; }
+    // The decoded pixels; a file's texture drops them once uploaded and decodes the file
+    // again when asked (null if that fails).
+    SDL_Surface* getSurface() const;
+    // Pixels held in memory now (false once dropped after an upload).
+    bool hasDecodedPixels() const { return surface_ != nullptr; }
+    // The texture's image is the file at its path: its pixels may be dropped after uploads.
+    void setReloadableFromFile(bool r) { reloadable_ = r; }
+    bool isReloadableFromFile() const { return reloadable_; }
     // Every pixel fully opaque: copies may skip blending (same pixels, less work).
     bool isOpaque() const { return opaque_; }
+    // Every pixel of a region (pixels, top-left origin) fully opaque; false without pixels.
+    bool isRegionOpaque(const Rect& r) const;
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& p) { path_ = p; }
 
@@ -44,7 +53,8 @@ public:
 
 private:
     Texture2D() = default;
-    SDL_Surface* surface_ = nullptr;
+    mutable SDL_Surface* surface_ = nullptr;
+    bool reloadable_ = false;
     int w_ = 0, h_ = 0;
     bool opaque_ = false;
     std::string path_;
