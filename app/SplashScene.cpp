@@ -14,6 +14,7 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/services/SettingsStore.h"
@@ -100,7 +101,19 @@ void SplashScene::onKeyReleased(int keyCode) {
     if (keyCode == int(eng::EventKeyboard::KeyCode::KEY_BACK)) eng::Director::getInstance()->end();
 }
 
-void SplashScene::textureLoadedCallBack(eng::Texture2D*) {
+void SplashScene::uploadSheetSlice(float) {
+    eng::Renderer* r = eng::Director::getInstance()->getRenderer();
+    // About 4 MB a frame: a fraction of a millisecond of copying.
+    while (r && !toUpload_.empty() && r->uploadAhead(toUpload_.front().get(), size_t(4) << 20))
+        toUpload_.erase(toUpload_.begin());
+    if (!r || toUpload_.empty()) unschedule("splash-upload");
+}
+
+void SplashScene::textureLoadedCallBack(eng::Texture2D* texture) {
+    if (texture) {
+        if (toUpload_.empty()) schedule([this](float dt) { uploadSheetSlice(dt); }, "splash-upload");
+        toUpload_.push_back(texture);
+    }
     if (loadedTextures_++ != 3) return;
     for (int i = 0; i < 4; ++i) {
         char plist[32], png[32];

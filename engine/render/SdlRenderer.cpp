@@ -429,6 +429,13 @@ void SdlRenderer::endClip(float alphaThreshold, bool inverted) {
     releaseTarget(c.mask);
 }
 
+bool SdlRenderer::uploadAhead(Texture2D* t, size_t bytes) {
+    if (!sdl_ || !t || t->getPixelsWide() <= 0) return true;
+    if (t->isUploadedTo(sdl_)) return true;
+    size_t rowBytes = static_cast<size_t>(t->getPixelsWide()) * 4;
+    return t->uploadAhead(sdl_, static_cast<int>(std::max<size_t>(1, bytes / rowBytes)));
+}
+
 bool SdlRenderer::readPixels(std::vector<uint32_t>& argb, int& w, int& h) {
     if (!sdl_) return false;
     w = static_cast<int>(frame_.width);

@@ -43,6 +43,7 @@ public:
     void pushScissor(const AffineTransform& nodeToWorld, const Rect& local) override;
     void popScissor() override;
 
+    bool uploadAhead(Texture2D* t, size_t bytes) override;
     bool readPixels(std::vector<uint32_t>& argb, int& w, int& h) override;
     bool savePng(const std::string& path) override;
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_set>
@@ -73,7 +74,7 @@ Ptr<Texture2D> Texture2D::createWithFile(const std::string& fullPath) {
 
 Texture2D::~Texture2D() {
     registry().erase(this);
-    for (auto& [r, tex] : uploads_) SDL_DestroyTexture(tex);
+    for (Upload& u : uploads_) SDL_DestroyTexture(u.texture);
     if (surface_) SDL_FreeSurface(surface_);
 }
 
@@ -110,37 +111,69 @@ SDL_Surface* Texture2D::getSurface() const {
     return surface_;
 }
 
-SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
-    for (auto& [owner, tex] : uploads_)
-        if (owner == r) return tex;
+Texture2D::Upload* Texture2D::uploadFor(SDL_Renderer* r) {
+    for (Upload& u : uploads_)
+        if (u.renderer == r) return &u;
     SDL_Surface* pixels = getSurface();
     if (!pixels) return nullptr;
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, pixels);
+    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w_, h_);
     if (!tex) return nullptr;
-    if (reloadable_) {
-        // The upload holds the picture now; a lost renderer reloads it from the file.
-        SDL_FreeSurface(surface_);
-        surface_ = nullptr;
-    }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     // Nearest: atlas neighbours never bleed in, and software and hardware sample alike.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-    uploads_.emplace_back(r, tex);
-    return tex;
+    uploads_.push_back({r, tex, 0});
+    return &uploads_.back();
+}
+
+bool Texture2D::copyRows(Upload& u, int rows) {
+    if (u.rowsDone >= h_) return true;
+    SDL_Surface* pixels = getSurface();
+    if (!pixels) return false;
+    int n = std::min(rows, h_ - u.rowsDone);
+    SDL_Rect band{0, u.rowsDone, w_, n};
+    const uint8_t* src = static_cast<const uint8_t*>(pixels->pixels) + static_cast<size_t>(u.rowsDone) * pixels->pitch;
+    if (SDL_UpdateTexture(u.texture, &band, src, pixels->pitch) != 0) return false;
+    u.rowsDone += n;
+    if (u.rowsDone < h_) return false;
+    bool everyUploadDone = std::all_of(uploads_.begin(), uploads_.end(), [this](const Upload& o) { return o.rowsDone >= h_; });
+    if (reloadable_ && everyUploadDone) {
+        // The uploads hold the picture now; a lost renderer reloads it from the file.
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+    }
+    return true;
+}
+
+SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
+    Upload* u = uploadFor(r);
+    if (!u) return nullptr;
+    if (u->rowsDone < h_ && !copyRows(*u, h_)) return nullptr;
+    return u->texture;
+}
+
+bool Texture2D::uploadAhead(SDL_Renderer* r, int rows) {
+    Upload* u = uploadFor(r);
+    return u && copyRows(*u, std::max(1, rows));
+}
+
+bool Texture2D::isUploadedTo(SDL_Renderer* r) const {
+    for (const Upload& u : uploads_)
+        if (u.renderer == r) return u.rowsDone >= h_;
+    return false;
 }
 
 void Texture2D::surfaceChanged() {
     reloadable_ = false;  // the pixels were changed in memory: they are the only copy
     opaque_ = surface_ && allOpaque(surface_);
-    for (auto& [r, tex] : uploads_) SDL_DestroyTexture(tex);
+    for (Upload& u : uploads_) SDL_DestroyTexture(u.texture);
     uploads_.clear();
 }
 
 void Texture2D::forgetRenderer(SDL_Renderer* r) {
     for (Texture2D* t : registry()) {
         for (auto it = t->uploads_.begin(); it != t->uploads_.end();) {
-            if (it->first == r) {
-                SDL_DestroyTexture(it->second);
+            if (it->renderer == r) {
+                SDL_DestroyTexture(it->texture);
                 it = t->uploads_.erase(it);
             } else {
                 ++it;

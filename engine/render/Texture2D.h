@@ -44,6 +44,10 @@ public:
 
     // The uploaded texture for a renderer (created on first use; nearest sampling, blended).
     SDL_Texture* textureFor(SDL_Renderer* r);
+    // Uploads up to `rows` more rows for a renderer ahead of use, so a screen's first frame
+    // finds its sheets ready; true once the whole image is up.
+    bool uploadAhead(SDL_Renderer* r, int rows);
+    bool isUploadedTo(SDL_Renderer* r) const;
     // Call after changing the surface's pixels so every renderer uploads again (and the
     // opacity is looked at again).
     void surfaceChanged();
@@ -58,7 +62,14 @@ private:
     int w_ = 0, h_ = 0;
     bool opaque_ = false;
     std::string path_;
-    std::vector<std::pair<SDL_Renderer*, SDL_Texture*>> uploads_;
+    struct Upload {
+        SDL_Renderer* renderer;
+        SDL_Texture* texture;
+        int rowsDone;  // rows copied so far; the upload is usable once all h_ are in
+    };
+    Upload* uploadFor(SDL_Renderer* r);
+    bool copyRows(Upload& u, int rows);
+    std::vector<Upload> uploads_;
 };
 
 }  // namespace eng
