@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "engine/core/Director.h"
+#include "engine/render/PngDecoder.h"
 
 namespace eng {
 
@@ -37,6 +38,8 @@ void initImageOnce() {
 
 SDL_Surface* Texture2D::decodeFile(const std::string& fullPath) {
     if (fullPath.empty()) return nullptr;
+    // PNG (every sheet) straight into the final format; other kinds through SDL_image.
+    if (SDL_Surface* png = PngDecoder::decode(fullPath)) return png;
     initImageOnce();
     SDL_Surface* raw = IMG_Load(fullPath.c_str());
     if (!raw) return nullptr;
