@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "app/MpbGame.h"
 #include "app/TvrLayer.h"
@@ -15,6 +16,7 @@
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Renderer.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/services/SettingsStore.h"
@@ -85,7 +87,13 @@ bool SplashScene::init() {
         }
     }
 
-    MpbGame::getInstance()->preloadSounds();
+    // One sound a frame while the gears turn: the first frame does not wait for the decoding.
+    auto sounds = std::make_shared<std::vector<std::string>>(MpbGame::soundFiles());
+    auto next = std::make_shared<size_t>(0);
+    schedule([this, sounds, next](float) {
+        if (*next < sounds->size()) eng::AudioEngine::preload((*sounds)[(*next)++]);
+        if (*next >= sounds->size()) unschedule("splash-sounds");
+    }, "splash-sounds");
 
     for (int i = 0; i < 4; ++i) {
         char name[32];
