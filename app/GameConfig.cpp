@@ -4,10 +4,12 @@
 #include <rapidjson/document.h>
 
 #include "engine/services/FileUtils.h"
+#include "engine/services/HttpClient.h"
 
 namespace {
 
-constexpr const char* kLocalServer = "http://127.0.0.1:8765/";
+// The server scripts/play starts (tavora-server behind its local certificate authority).
+constexpr const char* kLocalServer = "https://127.0.0.1:8765/";
 
 void readString(const rapidjson::Value& o, const char* key, std::string& out) {
     auto it = o.FindMember(key);
@@ -44,9 +46,9 @@ void GameConfig::resetToDefaults() {
     contentServerUrl = base + "content/";
     contentStoreUrl = base + "store/";
     timeServiceUrl = base + "time";
-    gameServerUrl = base + "game";
-    dataRequestUrl = base + "data-request";
-    emailServiceUrl = base + "email";
+    gameServerUrl = base;
+    dataRequestUrl = base + "data-request/";
+    emailServiceUrl = base + "api/addEmail";
     uploadSecret.clear();
     storeIdAndroid = "com.tavora.crossword";
     storeIdAmazon = "com.tavora.crossword";
@@ -65,6 +67,9 @@ void GameConfig::resetToDefaults() {
     osCode = 2;
     countryCode.clear();
     updateAvailable = false;
+    caFile.clear();
+    supportUrl = base + "support";
+    versionUrl = base + "version.json";
 }
 
 bool GameConfig::applyJson(const std::string& json) {
@@ -95,6 +100,9 @@ bool GameConfig::applyJson(const std::string& json) {
     readInt(d, "os_code", osCode);
     readString(d, "country_code", countryCode);
     readBool(d, "update_available", updateAvailable);
+    readString(d, "ca_file", caFile);
+    readString(d, "support_url", supportUrl);
+    readString(d, "version_url", versionUrl);
     return true;
 }
 
@@ -111,4 +119,16 @@ bool GameConfig::load() {
         if (!applyJson(fu->getStringFromFile(path))) ok = false;
     }
     return ok;
+}
+
+std::string GameConfig::caFilePath() const {
+    if (caFile.empty() || caFile[0] == '/') return caFile;
+    return eng::FileUtils::getInstance()->getWritablePath() + caFile;
+}
+
+void GameConfig::configureHttp() const {
+    auto& http = eng::HttpClient::getInstance();
+    http.setCaFile(caFilePath());
+    // The game's own API: no redirects, TLS unless on loopback.
+    http.setStrictPrefixes({gameServerUrl, timeServiceUrl, emailServiceUrl});
 }

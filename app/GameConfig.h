@@ -56,6 +56,17 @@ public:
     std::string countryCode;
     // Whether the desktop platform says a newer version is available.
     bool updateAvailable = false;
+    // PEM file of the certificate authority that signs the game server's certificate
+    // (relative to the writable folder unless absolute); empty uses the system store.
+    std::string caFile;
+    std::string caFilePath() const;
+    // Hands the CA file and the API addresses (strict: no redirects, https off loopback)
+    // to the HTTP client.
+    void configureHttp() const;
+    // The support form (opened prefilled with the cohort and game id) and the version
+    // document of the update check.
+    std::string supportUrl;
+    std::string versionUrl;
 
 private:
     GameConfig();

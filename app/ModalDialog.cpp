@@ -117,11 +117,13 @@ void ModalDialog::show(bool animated) {
     shown_ = true;
 }
 
-void ModalDialog::hide() {
+void ModalDialog::hide() { hideWithSound(kCloseSound); }
+
+void ModalDialog::hideWithSound(const char* sound) {
     panel_->stopAllActions();
     dim_->stopAllActions();
     dim_->runAction(eng::FadeTo::create(0.1f, 0));
     panel_->runAction(eng::ScaleTo::create(0.1f, 0));
     shown_ = false;
-    game_->playSound(kCloseSound);
+    game_->playSound(sound);
 }

@@ -29,6 +29,8 @@ public:
     // set at once. Either way the dialog counts as visible.
     virtual void show(bool animated);
     virtual void hide();
+    // The common hide with another sound in place of the close sound.
+    void hideWithSound(const char* sound);
     // The dialog's own visible flag (the node itself stays on stage while hidden).
     bool isVisible() const { return shown_; }
 

@@ -302,7 +302,12 @@ void MpbGame::giveRewardsHandler(const char* json) {
             playSound("sounds/Guess_BuyItem.mp3", 1.0f, false);
             FirebaseManager::getInstance()->earnCoins(amount, true);
         } else {
+            // A deep link may set the video's reward to 0 or below ("/videoad0"): nothing to pay.
             amount = getVideoRewardAmount();
+            if (amount <= 0) {
+                incrVideoAdsWatchedToday();
+                return;
+            }
             addCoins(amount, false);
             triggerDialogByNotif("dialog-enjoy-coins");
             FirebaseManager::getInstance()->earnCoins(amount, true);

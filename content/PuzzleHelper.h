@@ -75,8 +75,12 @@ public:
     // Levels and order (PuzzleProgress.cpp).
     int getLevelSate(int level) const;
     void unlockNextLevel();
-    void setShowAnimUnlocked(bool b) { showAnimUnlocked_ = b; }
-    bool getShowAnimUnlocked() const { return showAnimUnlocked_; }
+    // The unlock animation is owed to the category whose level was just finished, no other.
+    void setShowAnimUnlocked(bool b) {
+        showAnimUnlocked_ = b;
+        animCategory_ = b ? category_ : std::string();
+    }
+    bool getShowAnimUnlocked() const { return showAnimUnlocked_ && animCategory_ == category_; }
     std::vector<int> getGeneratedRandLevelsOrder(const std::string& category);
     void setGeneratedRandLevelsOrder(const std::string& category, const std::vector<int>& order);
     std::vector<int> generateRandomLevels(const std::string& category, const std::vector<int>& start);
@@ -165,4 +169,5 @@ private:
     int chestLetterPos_ = -1;
     bool remoteMerged_ = false;
     bool showAnimUnlocked_ = false;
+    std::string animCategory_;
 };

@@ -49,6 +49,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         } else if (flag == "--help" || flag == "-h") {
             if (!noValue()) return false;
             out.help = true;
+        } else if (flag == "--real-downloads") {
+            if (!noValue()) return false;
+            out.realDownloads = true;
         } else if (flag == "--engine-test") {
             if (!noValue()) return false;
             out.engineTest = true;
@@ -110,6 +113,8 @@ std::string usageText(const std::string& program) {
            "  --size WxH          frame size in pixels (default 640x1136, shrunk to fit the desktop)\n"
            "  --resources DIR     resource folder (default: the build's resources)\n"
            "  --engine-test       run the engine's test scene instead of the game\n"
+           "  --real-downloads    headless: file downloads really fetch from the configured server\n"
+           "                      (and are still listed by `calls`)\n"
            "  --help              this text\n"
            "  --version           the program's version\n";
 }

@@ -15,6 +15,7 @@ struct Options {
     bool sizeGiven = false; // the window's default is smaller than a phone frame
     std::string resources;  // "" = defaultResourceDir()
     bool engineTest = false;  // the engine's test scene instead of the game
+    bool realDownloads = false;  // headless: downloads go to the configured server (still recorded)
     bool help = false;
     bool version = false;
 };

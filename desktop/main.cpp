@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
-#include "app/GameConfig.h"
 #include "daily/DailyAutomation.h"
 #include "menus/Credits.h"
 #include "menus/MenuAutomation.h"
@@ -19,7 +18,9 @@
 #include "play/CompletionAutomation.h"
 #include "play/GridAutomation.h"
 #include "play/QuestionAutomation.h"
+#include "rewards/RewardsAutomation.h"
 #include "app/AppDelegate.h"
+#include "app/GameConfig.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
 #include "engine/automation/ScriptDriver.h"
@@ -49,6 +50,9 @@ void configure(const Options& o, const std::string& exe) {
     fu->setResourceRoot(o.resources.empty() ? defaultResourceDir(exe) : o.resources);
     if (!o.dataDir.empty()) fu->setWritablePath(o.dataDir);
     if (o.hasSeed) eng::Random::seed(o.seed);
+    // The installation settings (server addresses, CA file) before anything goes online.
+    GameConfig::getInstance().load();
+    GameConfig::getInstance().configureHttp();
     eng::Director* d = eng::Director::getInstance();
     d->setFrameSize(eng::Size(float(o.width), float(o.height)));
     // 640 design units wide, the height following the frame's shape.
@@ -74,8 +78,8 @@ int runHeadless(const Options& o) {
     // The recording platform answers the game's platform calls; `calls` and `callback` reach it.
     // The engine's test scene runs without the game, so it has no platform either.
     AutomationBridge bridge(&RecordingPlatform::shared());
-    // The installation's settings (server addresses) apply headless too.
-    GameConfig::getInstance().load();
+    DesktopPlatform downloader;
+    if (o.realDownloads) RecordingPlatform::shared().setDownloadForwarder(&downloader);
     AppDelegate app;
     if (o.engineTest) {
         d->runWithScene(EngineTestScene::create());
@@ -87,6 +91,7 @@ int runHeadless(const Options& o) {
         registerQuestionAutomation(driver);
         installCompletionCommands(driver);
         installMenuCommands(driver);
+        installRewardCommands(driver);
         installAchievementCommands(driver);
         installDailyCommands(driver);
         app.applicationDidFinishLaunching();
@@ -113,6 +118,7 @@ int runHeadless(const Options& o) {
         std::ofstream out(frameLog);
         for (double ms : frameTimes) out << ms << "\n";
     }
+    RecordingPlatform::shared().setDownloadForwarder(nullptr);
     eng::SettingsStore::destroyInstance();
     d->setRenderer(nullptr);
     return status;
@@ -132,6 +138,7 @@ int runWindowed(const Options& o) {
     eng::Director* d = eng::Director::getInstance();
     DesktopPlatform platform;
     setPlatformSide(&platform);
+    platform.checkForUpdate();
     AppDelegate app;
     window.onMinimise = [&app] { app.applicationDidEnterBackground(); };
     window.onRestore = [&app] { app.applicationWillEnterForeground(); };
@@ -150,6 +157,9 @@ int runWindowed(const Options& o) {
         if (next < now - interval) next = now;  // fell behind: do not try to catch up
         std::this_thread::sleep_until(next);
     }
+    // Closing the window is the last the game hears of this session: it saves exactly as going
+    // to the background does (a minimised window already has).
+    if (!o.engineTest && !app.isInBackground()) app.applicationDidEnterBackground();
     eng::SettingsStore::destroyInstance();
     d->setRenderer(nullptr);
     setPlatformSide(nullptr);

@@ -101,8 +101,8 @@ void CategoryUnlock::show(const std::string& id) {
 
 void CategoryUnlock::hide(EventType event) {
     if (!isVisible()) return;
-    ModalDialog::hide();
-    if (event == EventType::UNLOCK_WITH_COINS) game_->playSound(kUnlockSound);
+    // A paid unlock sounds "Unlock" in place of the close sound, not on top of it.
+    hideWithSound(event == EventType::UNLOCK_WITH_COINS ? kUnlockSound : kCloseSound);
     runAction(eng::Sequence::create({eng::DelayTime::create(0.2f), eng::CallFunc::create([this, event] { buttonEvent(event); })}));
 }
 

@@ -32,6 +32,11 @@ eng::Ptr<eng::LayerColor> shade(LobbyScene* lobby, uint8_t opacity, float w, flo
     return l;
 }
 
+// The tool-tip art's tail hangs this far from its left edge; overlays keep this far from the
+// screen's edges; text keeps this far from its frame; the daily highlight's frame lies this far
+// outside its hole (8 % of the art's 300-unit height).
+constexpr float kTailInset = 52, kEdge = 6, kBoxPadding = 30, kBlurPad = 24;
+
 eng::Action* bob(eng::Vec2 by) {
     return eng::RepeatForever::create(eng::Sequence::create({eng::MoveBy::create(0.4f, by), eng::MoveBy::create(0.4f, eng::Vec2(-by.x, -by.y))}));
 }
@@ -86,6 +91,9 @@ void LobbyScene::showTutorialHowToPlayCategory() {
         box->setPosition(eng::Vec2(is.width / 2, -20));
         if (auto t = menu_art::label("Pick a category to start playing", 31, eng::Color3B{0, 0, 0})) {
             t->setAlignment(eng::TextHAlignment::CENTER);
+            // Room all round inside the frame: a line too long for it is drawn smaller.
+            t->setAutoScale(520 - 2 * kBoxPadding);
+            t->setName("tutorial-category-text");
             t->setPosition(eng::Vec2(260, 67.5f));
             box->addChild(t);
         }
@@ -108,7 +116,11 @@ void LobbyScene::showTutorialHowToUnlockCatgory() {
     tip->setTag(kTagTooltip);
     tip->setName("tutorial-tooltip");
     tip->setAnchorPoint(eng::Vec2(0, 0));
-    tip->setPosition(eng::Vec2(23, y2 + 72));
+    // The tail (kTailInset from the bubble's left edge) hangs over tile 5, the tile copied below.
+    const float x5 = tiles_[5]->getPositionX();
+    const float tipW = tip->getContentSize().width;
+    const float tipLeft = std::clamp(x5 - kTailInset, kEdge, W - kEdge - tipW);
+    tip->setPosition(eng::Vec2(tipLeft, y2 + 72));
     if (auto t = menu_art::label("Save up coins to\nunlock new categories.", 32, eng::Color3B{35, 35, 35})) {
         t->setAlignment(eng::TextHAlignment::CENTER);
         t->setPosition(eng::Vec2(tip->getContentSize().width / 2, tip->getContentSize().height / 2 + 25));
@@ -119,8 +131,11 @@ void LobbyScene::showTutorialHowToUnlockCatgory() {
     if (auto ok = overlayButton("tool-tip-btn.png", "OK", 31, eng::Size(100, 72))) {
         ok->setTag(kTagOk);
         ok->setName("tutorial-ok");
-        ok->setAnchorPoint(eng::Vec2(1, 0.5f));
-        ok->setPosition(eng::Vec2(W - 34, tip->getPositionY() + 92));
+        // Beside the bubble: on its right where there is room, else on its left.
+        const float okW = 100, gapToTip = 10;
+        const bool right = tipLeft + tipW + gapToTip + okW <= W - kEdge;
+        ok->setAnchorPoint(right ? eng::Vec2(1, 0.5f) : eng::Vec2(0, 0.5f));
+        ok->setPosition(eng::Vec2(right ? W - 34 : std::max(kEdge, tipLeft - gapToTip - okW), tip->getPositionY() + 92));
         ok->runAction(pulse(0.95f, 1.0f));
         ok->addClickEventListener([this](eng::Ref*) {
             game->playSound("sounds/Guess_ButtonClick.mp3");
@@ -135,7 +150,6 @@ void LobbyScene::showTutorialHowToUnlockCatgory() {
         addChild(ok, 1007);
     }
 
-    const float x5 = tiles_[5]->getPositionX();
     const std::string id = order_[5];
     if (auto back = eng::Scale9Sprite::create("white-key-09.png")) {
         back->setPreferredSize(eng::Size(162, 200));
@@ -181,21 +195,31 @@ void LobbyScene::showTutorialHowToPlayDailyQuiz() {
     bottom->setName("tutorial-shade-bottom");
     addChild(bottom, 1006);
 
-    auto box = menu_art::sprite("tutorial-blur-box.png");
+    // The highlight frames the uncovered band (the daily quiz panel) and nothing above it: the
+    // art's frame, stretched as a nine-slice, lies kBlurPad outside the band on each side.
+    eng::Ptr<eng::Node> box;
+    if (auto nine = eng::Scale9Sprite::create("tutorial-blur-box.png")) {
+        nine->setPreferredSize(eng::Size(W, 178 + 2 * kBlurPad));
+        box = nine;
+    } else {
+        box = menu_art::sprite("tutorial-blur-box.png");
+    }
     box->setTag(kTagTooltip);
     box->setName("tutorial-daily");
     box->setAnchorPoint(eng::Vec2(0, 0));
-    box->setPosition(eng::Vec2(0, e));
+    box->setPosition(eng::Vec2(0, e - kBlurPad));
+    // The box's children are placed from the band's lower edge, kBlurPad above the box's.
+    const float by = kBlurPad;
     auto arrow = menu_art::sprite("down-arrow.png");
     arrow->setRotation(160);
     arrow->setScale(1.1f);
-    arrow->setPosition(eng::Vec2(560, 0));
+    arrow->setPosition(eng::Vec2(560, by));
     arrow->runAction(bob(eng::Vec2(1.73f, -10.86f)));
     box->addChild(arrow);
     if (auto frame = eng::Scale9Sprite::create("category-frame-0.png")) {
         frame->setPreferredSize(eng::Size(524, 230));
         frame->setAnchorPoint(eng::Vec2(0.5f, 1));
-        frame->setPosition(eng::Vec2(W / 2, -80));
+        frame->setPosition(eng::Vec2(W / 2, by - 80));
         if (auto t = menu_art::label("One unique puzzle is\nreleased daily. Come\nback each day to play\nit for free!", 38,
                                      eng::Color3B{0, 0, 0})) {
             t->setAlignment(eng::TextHAlignment::CENTER);
@@ -207,7 +231,7 @@ void LobbyScene::showTutorialHowToPlayDailyQuiz() {
     if (auto got = overlayButton("button4.png", "Got It", 32, eng::Size(138, 54))) {
         got->setName("tutorial-got-it");
         got->setScale(0.85f);
-        got->setPosition(eng::Vec2(510, -344));
+        got->setPosition(eng::Vec2(510, by - 344));
         got->runAction(pulse(0.9f, 0.85f));
         got->addClickEventListener([this](eng::Ref*) {
             scheduleOnce([this](float) {

@@ -276,6 +276,9 @@ void LobbyScene::showGridScene(float) {
 
 void LobbyScene::onEnter() {
     TvrLayer::onEnter();
+    // An unlock animation still owed (the level was left through another screen) is never
+    // played by a later visit: the moment has passed.
+    PuzzleHelper::getInstance()->setShowAnimUnlocked(false);
     addTouch(help_);
     eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
     if (!fbListener_) {

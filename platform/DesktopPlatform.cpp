@@ -4,6 +4,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "engine/services/HttpClient.h"
 #include "engine/services/MessageBox.h"
 #include "engine/services/OpenUrl.h"
+#include "platform/HouseAdCard.h"
 #include "platform/PlatformBridge.h"
 
 namespace {
@@ -28,6 +30,21 @@ namespace {
 bool isLoopbackUrl(const std::string& url) {
     return url.find("://127.") != std::string::npos || url.find("://localhost") != std::string::npos ||
            url.find("://[::1]") != std::string::npos;
+}
+
+std::string urlEncode(const std::string& v) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : v) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 std::string writablePathOf(const std::string& name) {
@@ -154,6 +171,10 @@ void DesktopPlatform::showHouseAd(const std::string& kind, std::function<void()>
         presenter_(kind, seconds, std::move(done));
         return;
     }
+    // In the window the card shows above the running scene; with no scene there is nothing to
+    // draw it over, and the ad just takes its time.
+    if (eng::Director::getInstance()->getRunningScene() && HouseAdCard::present(kind, seconds, std::move(done)))
+        return;
     auto* scheduler = eng::Director::getInstance()->getScheduler();
     if (!scheduler) {
         eng::MainQueue::post(std::move(done));
@@ -183,15 +204,63 @@ void DesktopPlatform::likeFB() { openSocialPage(GameConfig::getInstance().likePa
 
 void DesktopPlatform::followTwitter() { openSocialPage(GameConfig::getInstance().followPageUrl, "follow_twitter"); }
 
-void DesktopPlatform::onRateApp() { eng::OpenUrl::open(GameConfig::getInstance().rateUrl); }
+
+void DesktopPlatform::onRateApp() {
+    // The player learns when no browser took the rating page.
+    const std::string& url = GameConfig::getInstance().rateUrl;
+    if (!eng::OpenUrl::open(url))
+        eng::MessageBox::show("Rate the App", "The rating page could not be opened. You will find it at " + url);
+}
 
 void DesktopPlatform::supportEmail(const std::string& text) {
+    // The game writes "COHORT : %d\nGAME ID : %s\n": the support form opens with both filled in.
+    auto field = [&](const std::string& label) {
+        size_t at = text.find(label + " : ");
+        if (at == std::string::npos) return std::string();
+        at += label.size() + 3;
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    const std::string url = GameConfig::getInstance().supportUrl + "?cohort=" + urlEncode(field("COHORT")) +
+                            "&gameid=" + urlEncode(field("GAME ID"));
+    if (eng::OpenUrl::open(url)) return;
     eng::MessageBox::show("Support", "Write to " + GameConfig::getInstance().supportEmail + "\n\n" + text);
 }
 
 void DesktopPlatform::requestUserData() { eng::OpenUrl::open(GameConfig::getInstance().dataRequestUrl); }
 
-bool DesktopPlatform::isUpdateAvailable() { return GameConfig::getInstance().updateAvailable; }
+bool DesktopPlatform::isUpdateAvailable() { return GameConfig::getInstance().updateAvailable || updateRequired_; }
+
+int DesktopPlatform::compareVersions(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        long x = 0, y = 0;
+        while (i < a.size() && a[i] != '.') x = x * 10 + (std::isdigit(static_cast<unsigned char>(a[i])) ? a[i] - '0' : 0), ++i;
+        while (j < b.size() && b[j] != '.') y = y * 10 + (std::isdigit(static_cast<unsigned char>(b[j])) ? b[j] - '0' : 0), ++j;
+        if (x != y) return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return 0;
+}
+
+void DesktopPlatform::checkForUpdate() {
+    const std::string& url = GameConfig::getInstance().versionUrl;
+    if (url.empty()) return;
+    eng::HttpRequest r;
+    r.url = url;
+    r.strict = true;
+    r.tag = "version";
+    eng::HttpClient::getInstance().send(std::move(r), [this](const eng::HttpResponse& resp) {
+        if (!resp.succeeded || resp.statusCode != 200) return;
+        rapidjson::Document d;
+        const std::string body = resp.bodyString();
+        d.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
+        if (d.HasParseError() || !d.IsObject()) return;
+        auto it = d.FindMember("minimum");
+        if (it == d.MemberEnd() || !it->value.IsString()) return;
+        updateRequired_ = compareVersions(TAVORA_VERSION, it->value.GetString()) < 0;
+    });
+}
 
 void DesktopPlatform::startDownload(const std::string& url, const std::string& destination,
                                     const std::string& reportName) {
@@ -221,4 +290,40 @@ void DesktopPlatform::downloadFile(const std::string& url, const std::string& de
 
 void DesktopPlatform::downloadFileFromAWS(const std::string& key, const std::string& destination) {
     startDownload(GameConfig::getInstance().contentStoreUrl + key, destination, key);
+}
+
+namespace {
+void reportLogin(const std::string& uid, const std::string& atkn) {
+    rapidjson::StringBuffer buf;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    w.StartObject();
+    w.Key("uid");
+    w.String(uid.c_str());
+    w.Key("atkn");
+    w.String(atkn.c_str());
+    w.EndObject();
+    handleFBConnectSuccess();
+    handleFBAuthParams(std::string(buf.GetString(), buf.GetSize()));
+}
+}  // namespace
+
+void DesktopPlatform::connectFB() {
+    std::string uid, atkn;
+    if (DeviceSignIn::loadSaved(uid, atkn)) {
+        reportLogin(uid, atkn);
+        return;
+    }
+    signIn_.start(GameConfig::getInstance().gameServerUrl, [](bool ok, const std::string& u, const std::string& t) {
+        if (ok) reportLogin(u, t);
+    });
+}
+
+void DesktopPlatform::fbLogout() {
+    signIn_.cancel();
+    DeviceSignIn::revokeSaved(GameConfig::getInstance().gameServerUrl);
+}
+
+bool DesktopPlatform::isFBConnected() {
+    std::string uid, atkn;
+    return DeviceSignIn::loadSaved(uid, atkn);
 }

@@ -3,11 +3,13 @@
 #include <functional>
 #include <string>
 
+#include "platform/DeviceSignIn.h"
 #include "platform/PlatformSide.h"
 
 // Analytics go to <writable>/<analytics file> as JSON lines; the remote configuration comes
 // from the configured address or file; a house ad stands in for the ad network; confirm
-// dialogs, message boxes and links go through the engine's services. Social login comes later.
+// dialogs, message boxes and links go through the engine's services; social login is the game
+// server's device sign-in.
 class DesktopPlatform : public PlatformSide {
 public:
     // Shows a house ad of a kind ("fullscreen" or "rewarded") for a number of seconds and
@@ -20,6 +22,11 @@ public:
     // Reads the remote configuration (address first, else file) and hands it to the game
     // through handleRemoteConfig on the main thread. False when there is none to read.
     bool fetchRemoteConfig();
+    // Asks the server's version document whether this build is older than the minimum it
+    // supports; isUpdateAvailable then says so.
+    void checkForUpdate();
+    // "1.10.0" > "1.9.3"; missing parts count as 0.
+    static int compareVersions(const std::string& a, const std::string& b);
 
     // One analytics record as the line written to the log (without the line end).
     static std::string analyticsLine(double time, const char* channel, const std::string& name,
@@ -37,9 +44,12 @@ public:
     void showFullscreenAd(const std::string& placement, bool flag) override;
     void watchVideoAd(int purpose) override;
     bool isVideoReady(int purpose) override { return true; }
-    void connectFB() override {}
-    void fbLogout() override {}
-    bool isFBConnected() override { return false; }
+    // Sign-in through the game server's device flow (the browser opens its link page); the
+    // result reaches the game as the phone's login does (handleFBConnectSuccess, then
+    // handleFBAuthParams with {"uid","atkn"}). A kept login is reported at once.
+    void connectFB() override;
+    void fbLogout() override;
+    bool isFBConnected() override;
     // Open the configured pages; a page that opened counts as the action done.
     void likeFB() override;
     void followTwitter() override;
@@ -60,5 +70,7 @@ private:
     void startDownload(const std::string& url, const std::string& destination, const std::string& reportName);
 
     HouseAdPresenter presenter_;
+    DeviceSignIn signIn_;
+    bool updateRequired_ = false;
     int adSerial_ = 0;
 };

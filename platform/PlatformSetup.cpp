@@ -17,6 +17,7 @@ std::unique_ptr<AutomationBridge> gBridge;
 
 void installPlatform(bool headless, eng::ScriptDriver* driver) {
     GameConfig::getInstance().load();
+    GameConfig::getInstance().configureHttp();
     if (headless) {
         setPlatformSide(&RecordingPlatform::shared());
         if (!gBridge) gBridge = std::make_unique<AutomationBridge>(&RecordingPlatform::shared());

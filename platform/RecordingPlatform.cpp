@@ -196,10 +196,12 @@ void RecordingPlatform::trackFirebaseEvent(const std::string& name, const std::s
 void RecordingPlatform::downloadFile(const std::string& url, const std::string& destination,
                                      const std::string& fileName) {
     record("downloadFile", {q(url), q(destination), q(fileName)});
+    if (downloads_) downloads_->downloadFile(url, destination, fileName);
 }
 
 void RecordingPlatform::downloadFileFromAWS(const std::string& key, const std::string& destination) {
     record("downloadFileFromAWS", {q(key), q(destination)});
+    if (downloads_) downloads_->downloadFileFromAWS(key, destination);
 }
 
 void RecordingPlatform::notifyConsent(int consent) { record("notifyConsent", {std::to_string(consent)}); }

@@ -78,8 +78,13 @@ public:
     void requestUserData() override;
     bool isUpdateAvailable() override;
 
+    // Downloads are recorded and then also handed to this side (the desktop one), so a
+    // headless run can fetch real files from a test server; null (the default) records only.
+    void setDownloadForwarder(PlatformSide* side) { downloads_ = side; }
+
 private:
     void record(const std::string& method, std::vector<std::string> args = {});
+    PlatformSide* downloads_ = nullptr;
     static std::string q(const std::string& s);
     std::vector<Call> calls_;
 };

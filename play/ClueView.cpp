@@ -1,9 +1,14 @@
 // ClueView.cpp: clue boxes and the loaders of text, lyrics, picture, emoji and animated clues.
 #include "play/ClueView.h"
 
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
 #include "content/PuzzleHelper.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
+#include "engine/render/FontCache.h"
 #include "engine/render/TextureCache.h"
 
 namespace {
@@ -21,6 +26,41 @@ void scaleCaption(MpbLabel* l, float s) {
 }
 
 const char* kGifKey = "startGifAnim";
+
+// Clue text sizes: the layout's size, and the floor a long text may shrink to.
+constexpr float kClueFontSize = 36, kClueFontFloor = 24, kLyricsFontFloor = 22, kFontStep = 2;
+// Room kept free between a clue text and its box's edges; the lyric rules leave 30 each side.
+constexpr float kTextMargin = 22, kLyricsSideMargin = 36;
+constexpr int kTextMaxLines = 3;
+// Pictures stay this far inside their box.
+constexpr float kEmojiMargin = 16;
+
+// The clue font's line skip and ascent per unit of font size (measured once, large).
+struct FontShape {
+    float skip = 1.2f, ascent = 0.95f;
+};
+FontShape clueFontShape() {
+    static FontShape shape = [] {
+        FontShape s;
+        const int px = 200;
+        if (TTF_Font* f = eng::FontCache::get(eng::FontCache::resolve(MpbLabel::kTTFFile), px)) {
+            s.skip = float(TTF_FontLineSkip(f)) / px;
+            s.ascent = float(TTF_FontAscent(f)) / px;
+        }
+        return s;
+    }();
+    return shape;
+}
+
+void setFontSize(MpbLabel* l, float size) {
+    eng::TTFConfig c = l->getTTFConfig();
+    if (c.fontSize == size) return;
+    c.fontSize = size;
+    l->setTTFConfig(c);
+}
+
+// The pictures sit above their frame or box: the frame is the white backing they show on.
+constexpr int kPictureZ = 1;
 
 }  // namespace
 
@@ -153,28 +193,68 @@ void ClueView::loadTextHint(int word) {
     clueText_->removeFromParentAndCleanup(false);
     eng::Node* box = nullptr;
     if (ph->isTextHintLyrics(word)) {
-        const int lines = clueText_->getStringNumLines();
         clueText_->setColor(eng::Color3B(255, 255, 255));
-        if (lyricsUseOddBox(lines)) {
-            clueText_->setLineSpacing(6);
-            box = lyricsOdd_.get();
-            clueText_->setPosition(box->getContentSize().width / 2, box->getContentSize().height / 2 - 17.5f);
-            kind_ = Kind::LYRICS_ODD;
-        } else {
-            clueText_->setLineSpacing(1);
-            box = lyricsEven_.get();
-            clueText_->setPosition(box->getContentSize().width / 2, box->getContentSize().height / 2 - 21);
-            kind_ = Kind::LYRICS_EVEN;
-        }
+        box = layLyrics();
     } else {
         clueText_->setColor(eng::Color3B(0, 0, 0));
+        clueText_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         clueText_->setLineSpacing(0);
         box = textBox_.get();
-        clueText_->setPosition(box->getContentSize().width / 2, box->getContentSize().height / 2);
+        const eng::Size bs = box->getContentSize();
+        const float innerW = bs.width - 2 * kTextMargin, innerH = bs.height - 2 * kTextMargin;
+        clueText_->setMaxLineWidth(innerW);
+        const float size = fitFontSize(kClueFontSize, kClueFontFloor, kFontStep, innerW, innerH, kTextMaxLines, [this](float sz) {
+            setFontSize(clueText_.get(), sz);
+            return TextBlock{clueText_->getContentSize().width, clueText_->getContentSize().height,
+                             clueText_->getStringNumLines()};
+        });
+        setFontSize(clueText_.get(), size);
+        clueText_->setPosition(bs.width / 2, bs.height / 2);
         kind_ = Kind::TEXT;
     }
     box->addChild(clueText_.get());
     placeOffscreen(box, textCaption_.get(), false);
+}
+
+eng::Node* ClueView::layLyrics() {
+    const FontShape shape = clueFontShape();
+    const float innerW = lyricsOdd_->getContentSize().width - 2 * kLyricsSideMargin;
+    clueText_->setMaxLineWidth(innerW);
+    clueText_->setLineSpacing(0);
+    // Shrink until every line fits along a rule, then let the box follow the laid-out lines.
+    const std::string& text = clueText_->getString();
+    const int authored = 1 + int(std::count(text.begin(), text.end(), '\n'));
+    float size = kClueFontSize;
+    for (; size > kLyricsFontFloor; size -= kFontStep) {
+        setFontSize(clueText_.get(), size);
+        if (clueText_->getStringNumLines() <= authored) break;
+    }
+    setFontSize(clueText_.get(), std::max(size, kLyricsFontFloor));
+    int lines = clueText_->getStringNumLines();
+    const bool odd = lyricsUseOddBox(lines);
+    eng::Sprite* box = odd ? lyricsOdd_.get() : lyricsEven_.get();
+    kind_ = odd ? Kind::LYRICS_ODD : Kind::LYRICS_EVEN;
+    const eng::Size bs = box->getContentSize();
+    const int rules = odd ? 4 : 5;
+    std::vector<float> base = lyricsBaselines(bs.height, rules, lines);
+    float pitch = 0;
+    if (base.size() >= 2) pitch = base[0] - base[1];
+    else pitch = lyricsRules(bs.height, rules).size() >= 2 ? lyricsRules(bs.height, rules)[0] - lyricsRules(bs.height, rules)[1] : 37;
+    // Lines a rule apart; a line taller than the rule pitch gets a smaller font.
+    float fs = clueText_->getTTFConfig().fontSize;
+    while (fs > kLyricsFontFloor && shape.ascent * fs > pitch * 0.98f) fs -= kFontStep;
+    setFontSize(clueText_.get(), fs);
+    clueText_->setLineSpacing(pitch - shape.skip * fs);
+    clueText_->setAnchorPoint(eng::Vec2(0.5f, 1.0f));
+    if (base.empty()) {
+        // More lines than rules: centred in the ruled band, a rule pitch apart.
+        const float block = pitch * float(lines - 1) + shape.ascent * fs;
+        clueText_->setPosition(bs.width / 2, bs.height / 2 + block / 2);
+    } else {
+        // The first line's baseline on its rule: the label's top is one ascent above it.
+        clueText_->setPosition(bs.width / 2, base[0] + shape.ascent * fs);
+    }
+    return box;
 }
 
 void ClueView::loadImageHint(int word) {
@@ -185,8 +265,9 @@ void ClueView::loadImageHint(int word) {
     if (picture_) {
         const eng::Size fs = pictureFrame_->getContentSize();
         picture_->setPosition(fs.width / 2, fs.height / 2);
-        picture_->setScale(eng::Director::getInstance()->getContentScaleFactor() * 305.0f / 300.0f);
-        pictureFrame_->addChild(picture_.get(), -1);
+        const eng::Size cs = picture_->getContentSize();
+        picture_->setScale(pictureFitScale(std::max(cs.width, cs.height), kPictureUnits));
+        pictureFrame_->addChild(picture_.get(), kPictureZ);
     }
     placeOffscreen(pictureFrame_.get(), pictureCaption_.get(), false);
 }
@@ -198,15 +279,15 @@ void ClueView::loadEmojisHint(int word) {
     for (auto& e : emojis_) e->removeFromParent();
     emojis_.clear();
     const int n = ph->getNofImages(word);
-    const EmojiRow row = emojiRowFor(n);
     const eng::Size bs = emojiBox_->getContentSize();
-    const float csf = eng::Director::getInstance()->getContentScaleFactor();
+    const EmojiFit fit = emojiFit(n, bs.width, bs.height, kEmojiMargin);
     for (int i = 0; i < n; ++i) {
         eng::Ptr<eng::Sprite> e = loadPicture(ph->getHintImagePath(word, i));
         if (!e) continue;
-        e->setPosition(emojiX(n, i, bs.width), bs.height / 2);
-        e->setScale(row.scale * csf);
-        emojiBox_->addChild(e.get());
+        e->setPosition(emojiX(n, i, bs.width, fit.spacing), bs.height / 2);
+        const eng::Size cs = e->getContentSize();
+        e->setScale(pictureFitScale(std::max(cs.width, cs.height), fit.size));
+        emojiBox_->addChild(e.get(), kPictureZ);
         emojis_.push_back(e);
     }
     placeOffscreen(emojiBox_.get(), emojiCaption_.get(), false);
@@ -220,14 +301,16 @@ void ClueView::loadGifHint(int word, bool crossFade) {
     delays_ = ph->getFrameDelays(word);
     const int n = ph->getNofImages(word);
     const eng::Size fs = animFrame_->getContentSize();
-    const float scale = eng::Director::getInstance()->getContentScaleFactor() * 305.0f / 301.0f;
+    // Frames draw above the frame's white backing, earlier frames in front, the cover on top.
+    const int top = 2 * n + kPictureZ;
     if (n > 0) {
         // The cover keeps the first frame on screen while the loop starts.
         if (eng::Ptr<eng::Sprite> cover = loadPicture(ph->getHintImagePath(word, 0))) {
             cover->setPosition(fs.width / 2, fs.height / 2);
-            cover->setScale(scale);
+            const eng::Size cs = cover->getContentSize();
+            cover->setScale(pictureFitScale(std::max(cs.width, cs.height), kAnimationUnits));
             cover->setName("cover");
-            animFrame_->addChild(cover.get(), -n);
+            animFrame_->addChild(cover.get(), top - n);
             cover->runAction(eng::Sequence::create({eng::DelayTime::create(1.35f), eng::RemoveSelf::create()}));
         }
     }
@@ -235,10 +318,11 @@ void ClueView::loadGifHint(int word, bool crossFade) {
         eng::Ptr<eng::Sprite> f = loadPicture(ph->getHintImagePath(word, i));
         if (!f) continue;
         f->setPosition(fs.width / 2, fs.height / 2);
-        f->setScale(scale);
+        const eng::Size cs = f->getContentSize();
+        f->setScale(pictureFitScale(std::max(cs.width, cs.height), kAnimationUnits));
         if (crossFade) f->setOpacity(0);
         else f->setVisible(false);
-        animFrame_->addChild(f.get(), -n - i);
+        animFrame_->addChild(f.get(), top - n - i);
         frames_.push_back(f);
     }
     if (n > 1) host_->scheduleOnce([this](float) { startGifAnim(); }, 1.3f, kGifKey);

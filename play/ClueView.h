@@ -53,6 +53,8 @@ private:
     void placeOffscreen(eng::Node* box, MpbLabel* caption, bool captionFromRight);
     eng::Ptr<eng::Sprite> loadPicture(const std::string& path);
     void showOnly(eng::Node* box, MpbLabel* caption);
+    // Fits the lyric text along the rules of the box its line count picks; returns that box.
+    eng::Node* layLyrics();
 
     eng::Node* host_ = nullptr;
     float s_ = 1;

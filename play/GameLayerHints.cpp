@@ -118,6 +118,9 @@ int GameLayer::hintTypeOf(eng::Sprite* button) const {
 }
 
 bool GameLayer::hintTouchBegan(eng::Sprite* button, eng::Touch* t) {
+    // A hint dialog that is up (or closing on a choice) owns the screen.
+    if (GridScene* grid = gridOf(this))
+        if (Hint* h = grid->getHintDialog(); h && h->isBusy()) return false;
     return isVisible() && button->isVisible() && game_->getGamePlay() && tutorialStep_ != 0 && inside(button, t);
 }
 
@@ -192,6 +195,9 @@ void GameLayer::handleTouch(eng::Touch* touch, eng::Event* event) {
 }
 
 void GameLayer::useHintByCoinsCallback(int hintType) {
+    // Paid for a question that is closed or already answered: there is nothing to apply it to,
+    // and nothing is charged.
+    if (!isVisible() || !showing_ || answered_) return;
     if (eng::Sprite* b = getHintButton(hintType)) onTouchHintWithAnim(b, true);
 }
 
@@ -482,14 +488,23 @@ void GameLayer::showHintTutorial(float) {
     eng::Ptr<eng::Sprite> tip = eng::Sprite::createWithSpriteFrameName("tool-tip-wider.png");
     if (!tip) tip = eng::Sprite::create();
     tip->setAnchorPoint(eng::Vec2(0, 0.5f));
-    const float tipY = screenType_ == 0 ? layout_.slotRowY : layout_.slotRowY - 40;
+    // Under the buttons, its tail turned up at "Expose a Letter": over the slots it would hide
+    // the answer, and the dimmed keys take no touch in this step.
+    const eng::Size tipSize = tip->getContentSize();
+    const float tail = std::min(26.0f, tipSize.height * 0.18f);
+    const float tipY = buttonY - buttonH / 2 - 4 - tipSize.height / 2;
+    tip->setFlippedY(true);
     tip->setPosition(5, tipY);
     tip->setName("hint-tutorial-tip");
     addChild(tip.get(), 1009, kTagTooltip);
     hintTutorialNodes_.push_back(tip);
+    // The middle of the bubble's body, which lies below the tail.
+    const float bodyY = (tipSize.height - tail) / 2;
     if (eng::Ptr<MpbLabel> text = MpbLabel::create("Use Hints if you get stuck.", 30, MpbLabel::TTF)) {
         text->setColor(eng::Color3B(35, 35, 35));
-        text->setPosition(tip->getContentSize().width / 2, 107);
+        text->setName("hint-tutorial-text");
+        text->setPosition(tipSize.width / 2, bodyY);
+        text->setAutoScale(tipSize.width - 40);
         tip->addChild(text.get(), 1);
     }
 
@@ -497,7 +512,7 @@ void GameLayer::showHintTutorial(float) {
     if (!ok) ok = eng::Sprite::create();
     ok->setColor(eng::Color3B(126, 190, 34));
     ok->setAnchorPoint(eng::Vec2(1, 0.5f));
-    ok->setPosition(visible_.width - 15, tipY + 100 - tip->getContentSize().height / 2);
+    ok->setPosition(visible_.width - 15, tipY - tipSize.height / 2 + bodyY);
     ok->setName("hint-tutorial-ok");
     addChild(ok.get(), 1009, kTagOk);
     if (eng::Ptr<MpbLabel> text = MpbLabel::create("OK", 32, MpbLabel::TTF)) {

@@ -100,9 +100,10 @@ bool GameLayer::restoreKeysState() {
 
 void GameLayer::populateAnswerCanvas(const std::string& word) {
     const int n = static_cast<int>(word.size());
-    small_ = useSmallSlots(n, screenType_);
+    const std::vector<int> spaces = helper_->getSpaceLocations(wordNum_);
+    small_ = useSmallSlots(n, screenType_, int(spaces.size()), visible_.width, layout_.layerScale);
     const SlotMetrics m = slotMetrics(small_);
-    const std::vector<float> xs = slotCentres(n, helper_->getSpaceLocations(wordNum_), small_, visible_.width);
+    const std::vector<float> xs = slotCentres(n, spaces, small_, visible_.width);
     const std::vector<int> tags = helper_->getWordTagsInWord();
     const bool firstKnown = !known_.empty() && known_[0] == 0;
     for (int j = 0; j < n; ++j) {

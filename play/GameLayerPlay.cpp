@@ -68,6 +68,8 @@ void GameLayer::onKeyMoveAnim(Key* key, AnswerKey* slot, float delay) {
     const eng::Vec2 target = slot->getPosition();
     const float size = m.size;
 
+    // A slot taken back a moment ago may still be turning white: the new letter wins.
+    slot->stopAllActions();
     key->runAction(eng::Sequence::create(
         {eng::DelayTime::create(delay), eng::CallFunc::create([this] { playSound("sounds/Guess_Letter_Add.mp3"); }),
          frameRun("green-key-disapear-%02d.png", 0, 16, 1.0f / 60.0f), eng::Place::create(target),
@@ -108,6 +110,9 @@ void GameLayer::onKeyUnMoveAnim(Key* key, AnswerKey* slot) {
          frameRun("green-key-disapear-%02d.png", 16, 0, 1.0f / 60.0f), eng::CallFunc::create([this, key] {
              key->setBusy(false);
              onKeyUnMoved();
+             // Another letter may have filled the answer while this one went home: the last
+             // animation to end checks it, whichever way it moved.
+             onKeyMoved();
          })}));
     if (number) {
         number->runAction(eng::Sequence::create({eng::FadeOut::create(0.1f), eng::CallFunc::create([number, first] {

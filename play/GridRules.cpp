@@ -148,4 +148,39 @@ float exitRingDelay(int ring) { return float(ring) / 30.0f + (ring >= 2 ? 0.05f 
 
 float exitTravelTime(float distance, float cellWidth) { return distance * (1.0f / 60.0f) / (cellWidth * 0.25f); }
 
+BubblePlacement placeBubble(const BubbleRequest& r) {
+    BubblePlacement out;
+    const float lo = r.screenMinX + r.margin, hi = r.screenMaxX - r.margin;
+    // Tail positions the bubble allows while staying on screen, unmirrored and mirrored.
+    const float reach[2][2] = {{lo + r.tailInset, hi - r.width + r.tailInset}, {lo + r.width - r.tailInset, hi - r.tailInset}};
+    bool placed = false;
+    for (int mirrored = 0; mirrored < 2 && !placed; ++mirrored) {
+        const float a = std::max(reach[mirrored][0], r.spanMinX), b = std::min(reach[mirrored][1], r.spanMaxX);
+        if (a > b) continue;
+        out.tailX = std::clamp(r.preferredTailX, a, b);
+        out.flipX = mirrored == 1;
+        placed = true;
+    }
+    float left;
+    if (placed) {
+        left = out.flipX ? out.tailX - (r.width - r.tailInset) : out.tailX - r.tailInset;
+    } else {
+        // Too narrow a screen for both: the screen wins.
+        left = std::clamp(r.preferredTailX - r.tailInset, lo, std::max(lo, hi - r.width));
+        out.tailX = left + r.tailInset;
+    }
+    out.x = left + r.width / 2;
+
+    out.y = r.centreY;
+    if (out.y + r.height / 2 > r.screenMaxY - r.margin) {
+        // Under the word's cell instead, mirrored about it so that the tail points up at it.
+        out.y = 2 * r.anchorY - r.centreY;
+        out.flipY = true;
+    }
+    const float bottom = r.screenMinY + r.margin, top = r.screenMaxY - r.margin;
+    if (out.y - r.height / 2 < bottom) out.y = bottom + r.height / 2;
+    if (out.y + r.height / 2 > top) out.y = top - r.height / 2;
+    return out;
+}
+
 }  // namespace GridRules

@@ -101,4 +101,25 @@ float exitRingDelay(int ring);
 // Fly-out travel time of a tile over that distance.
 float exitTravelTime(float distance, float cellWidth = kCellSize);
 
+// A speech bubble whose tail points at a word. The art's tail hangs from the bubble's bottom
+// edge, tailInset from its left edge; mirroring the sprite moves it to the right (flipX) or to the
+// top edge (flipY). All lengths in one coordinate space (the board's).
+struct BubbleRequest {
+    float width = 0, height = 0, tailInset = 0;
+    float preferredTailX = 0;                                 // where the tail should point
+    float spanMinX = 0, spanMaxX = 0;                         // the tail must stay over the word
+    float centreY = 0;                                        // wanted centre (bubble above the word)
+    float anchorY = 0;                                        // centre of the cell pointed at
+    float screenMinX = 0, screenMaxX = 0, screenMinY = 0, screenMaxY = 0, margin = 0;
+};
+struct BubblePlacement {
+    float x = 0, y = 0;  // centre
+    bool flipX = false, flipY = false;
+    float tailX = 0;
+};
+// Inside the screen (less the margin) whenever it fits, the tail over the word's span: mirrored
+// sideways when the bubble cannot reach the word otherwise, turned under the word when it would
+// leave the top of the screen.
+BubblePlacement placeBubble(const BubbleRequest& r);
+
 }  // namespace GridRules

@@ -317,6 +317,10 @@ void GridScene::showLevelsWithXAnim(bool questionShowing) {
 }
 
 void GridScene::onBackButtonPressed() {
+    if (hintDialog_ && hintDialog_->isVisible()) {
+        hintDialog_->hide();
+        return;
+    }
     if (gameLayer_ && gameLayer_->getShowing() && mpbGame->getGamePlay()) {
         lastEntryDuration = hideGameLayer();
         return;

@@ -5,6 +5,11 @@
 #include "engine/core/Actions.h"
 #include "engine/nodes/LayerColor.h"
 
+namespace {
+// The tool-tip art: its tail hangs 52 from the left edge and takes the lowest 26 of its height.
+constexpr float kToolTipTailInset = 52, kToolTipTail = 26;
+}  // namespace
+
 bool GridScene::isTutorialShowing() const { return !puzzleHelper->isTutorialHintShown(); }
 
 void GridScene::showTutorialHintAnim(float) {
@@ -54,15 +59,39 @@ void GridScene::showTutorialHintAnim(float) {
     }
 
     if (eng::Ptr<eng::Sprite> tip = eng::Sprite::createWithSpriteFrameName("tool-tip.png")) {
-        tip->setPosition(S.x + 75, S.y + cellHeight + 2 * gap);
+        // The bubble stays on screen with its tail on the word, whatever column the word is in.
+        const eng::Size ts = tip->getContentSize();
+        const eng::Vec2 lowLeft = gridLayer_->convertToNodeSpace(eng::Vec2(0, 0));
+        const eng::Vec2 upRight = gridLayer_->convertToNodeSpace(eng::Vec2(visibleWidth, visibleHeight));
+        GridRules::BubbleRequest req;
+        req.width = ts.width;
+        req.height = ts.height;
+        req.tailInset = kToolTipTailInset;
+        req.preferredTailX = S.x;
+        req.spanMinX = S.x - cellWidth / 2 + 10;
+        req.spanMaxX = (across ? last.x : S.x) + cellWidth / 2 - 10;
+        req.centreY = S.y + cellHeight + 2 * gap;
+        req.anchorY = S.y;
+        req.screenMinX = lowLeft.x;
+        req.screenMaxX = upRight.x;
+        req.screenMinY = lowLeft.y;
+        req.screenMaxY = upRight.y;
+        req.margin = 6;
+        const GridRules::BubblePlacement at = GridRules::placeBubble(req);
+        tip->setPosition(at.x, at.y);
+        tip->setFlippedX(at.flipX);
+        tip->setFlippedY(at.flipY);
+        // The middle of the bubble's body, which lies above the tail (below it upside down).
+        const float textY = at.flipY ? (ts.height - kToolTipTail) / 2 : (ts.height + kToolTipTail) / 2;
         if (eng::Ptr<MpbLabel> text = MpbLabel::create(across ? "Swipe Across" : "Swipe Down", 30, MpbLabel::TTF)) {
             text->setColor(eng::Color3B{35, 35, 35});
             text->setAnchorPoint(eng::Vec2(0, text->getAnchorPoint().y));
-            text->setPosition(58, 107);
+            text->setPosition(58, textY);
+            text->setName("tutorial-tip-text");
             tip->addChild(text.get());
         }
         if (eng::Ptr<eng::Sprite> arrow = eng::Sprite::createWithSpriteFrameName("double-arrow.png")) {
-            arrow->setPosition(300, 107);
+            arrow->setPosition(300, textY);
             if (!across) arrow->setRotation(90);
             tip->addChild(arrow.get());
         }

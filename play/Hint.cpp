@@ -119,6 +119,11 @@ void Hint::addEvents() {
     for (eng::Node* n : {static_cast<eng::Node*>(coinsButton_.get()), static_cast<eng::Node*>(videoIcon_.get()),
                          static_cast<eng::Node*>(coinIcon_.get())})
         d->addEventListenerWithSceneGraphPriority(l->clone().get(), n);
+    // While a choice is on its way, the screen under the closing dialog takes no touch.
+    eng::Ptr<eng::EventListenerTouchOneByOne> guard = eng::EventListenerTouchOneByOne::create();
+    guard->setSwallowTouches(true);
+    guard->onTouchBegan = [this](eng::Touch*, eng::Event*) { return pending_; };
+    d->addEventListenerWithSceneGraphPriority(guard.get(), this);
 }
 
 bool Hint::onItemTouchBegan(eng::Node* node, eng::Touch* t) {
@@ -158,14 +163,19 @@ void Hint::arrangeItems(bool withVideo) {
 void Hint::hide(EventType event) {
     if (!isVisible()) return;
     ModalDialog::hide();
-    runAction(eng::Sequence::create({eng::DelayTime::create(0.2f), eng::CallFunc::create([this, event] { buttonEvent(event); })}));
+    const Type type = type_;
+    pending_ = true;
+    runAction(eng::Sequence::create({eng::DelayTime::create(0.2f), eng::CallFunc::create([this, event, type] {
+                                         pending_ = false;
+                                         buttonEvent(event, type);
+                                     })}));
 }
 
-void Hint::buttonEvent(EventType event) {
-    const HintRules::Kind* k = HintRules::kind(int(type_));
+void Hint::buttonEvent(EventType event, Type type) {
+    const HintRules::Kind* k = HintRules::kind(int(type));
     if (!k) return;
     if (event == EVENT_COINS) {
-        if (coinsCallback_) coinsCallback_(type_);
+        if (coinsCallback_) coinsCallback_(type);
     } else if (event == EVENT_VIDEO) {
         PCWatchVideoAd(WATCH_VIDEO_FOR(k->videoPurpose));
     }

@@ -23,8 +23,13 @@ public:
     void show(Type type, bool videoAllowed);
     void arrangeItems(bool withVideo);
     void hide() override { hide(EVENT_CLOSE); }
+    // The choice is bound to the kind shown when it was tapped; until it has run, further
+    // touches anywhere are taken and ignored (a quick double tap pays once).
     void hide(EventType event);
-    void buttonEvent(EventType event);
+    void buttonEvent(EventType event) { buttonEvent(event, type_); }
+    void buttonEvent(EventType event, Type type);
+    // Showing, or closing with a choice still to run.
+    bool isBusy() const { return isVisible() || pending_; }
 
     Type getType() const { return type_; }
     bool isVideoShown() const { return videoShown_; }
@@ -43,6 +48,7 @@ protected:
 
     Type type_ = EXPOSE_LETTER;
     bool videoShown_ = false;
+    bool pending_ = false;
     CoinsCallback coinsCallback_;
     eng::Ptr<MpbLabel> title_;
     eng::Ptr<eng::Scale9Sprite> leftPanel_, rightPanel_;

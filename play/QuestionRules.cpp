@@ -26,6 +26,17 @@ QuestionLayout questionLayoutFor(int screenType, bool tall, float visibleHeight)
 
 bool useSmallSlots(int letters, int screenType) { return letters > 8 || screenType == 0; }
 
+float slotRowWidth(int n, int spaces, bool small) {
+    if (n <= 0) return 0;
+    const SlotMetrics m = slotMetrics(small);
+    return (m.pitch + m.gap) * float(n - 1) + m.size + m.spaceGap * float(spaces);
+}
+
+bool useSmallSlots(int letters, int screenType, int spaces, float visibleWidth, float layerScale) {
+    if (useSmallSlots(letters, screenType)) return true;
+    return slotRowWidth(letters, spaces, false) * layerScale > visibleWidth;
+}
+
 SlotMetrics slotMetrics(bool small) {
     SlotMetrics m;
     if (small) {
@@ -120,7 +131,57 @@ float emojiX(int n, int i, float boxWidth) {
     return n % 2 == 1 ? e + c * i : e + c / 2 + c * i;
 }
 
+float pictureFitScale(float contentMax, float targetUnits) { return contentMax > 0 ? targetUnits / contentMax : 1.0f; }
+
+EmojiFit emojiFit(int n, float boxWidth, float boxHeight, float margin) {
+    EmojiFit f;
+    if (n <= 0) return f;
+    const EmojiRow row = emojiRowFor(n);
+    f.size = std::min(kEmojiUnits * row.scale, boxHeight - 2 * margin);
+    f.spacing = row.spacing;
+    if (n > 1) {
+        const float room = (boxWidth - 2 * margin - f.size) / float(n - 1);
+        if (room < f.spacing) f.spacing = room;
+        // Never closer than touching: shrink the pictures instead.
+        if (f.spacing < f.size) {
+            f.size = (boxWidth - 2 * margin) / float(n);
+            f.spacing = f.size;
+        }
+    }
+    return f;
+}
+
+float emojiX(int n, int i, float boxWidth, float c) {
+    const float e = boxWidth / 2 - c * static_cast<float>(n / 2);
+    return n % 2 == 1 ? e + c * i : e + c / 2 + c * i;
+}
+
 bool lyricsUseOddBox(int lines) { return lines % 2 == 1; }
+
+std::vector<float> lyricsRules(float h, int rules) {
+    // The art rules its boxes from 22 below the top to 28 above the bottom, the last rule on the
+    // lower edge of that band, each line 2 above its slot.
+    std::vector<float> out;
+    const float top = 22, bottom = h - 28;
+    for (int i = 0; i < rules; ++i) out.push_back(h - (top + (bottom - top) * float(i + 1) / float(rules) - 2));
+    return out;
+}
+
+std::vector<float> lyricsBaselines(float h, int rules, int lines) {
+    std::vector<float> all = lyricsRules(h, rules);
+    if (lines <= 0 || lines > rules) return {};
+    const int first = (rules - lines + 1) / 2;
+    return std::vector<float>(all.begin() + first, all.begin() + first + lines);
+}
+
+float fitFontSize(float start, float floor, float step, float innerWidth, float innerHeight, int maxLines,
+                  const std::function<TextBlock(float)>& measure) {
+    for (float size = start; size > floor; size -= step) {
+        const TextBlock b = measure(size);
+        if (b.width <= innerWidth && b.height <= innerHeight && (maxLines <= 0 || b.lines <= maxLines)) return size;
+    }
+    return floor;
+}
 
 std::string puzzleTypeName(int clueType) {
     if (clueType == 0) return "Text";

@@ -1,5 +1,6 @@
 // QuestionRules.h: the question screen's layout, slot geometry, decoy letters and saved-layout checks.
 #pragma once
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ QuestionLayout questionLayoutFor(int screenType, bool tall, float visibleHeight)
 // Eight large slots fit the 640-unit width, so words switch to small slots past eight letters;
 // the short type-0 screen always uses small slots.
 bool useSmallSlots(int letters, int screenType);
+// The same, and small slots also whenever the large row (its space gaps included) would not fit
+// the screen's width once the layer scale is applied.
+bool useSmallSlots(int letters, int screenType, int spaces, float visibleWidth, float layerScale);
+// Width of a slot row from the left edge of its first slot to the right edge of its last.
+float slotRowWidth(int letters, int spaces, bool small);
 
 struct SlotMetrics {
     float size = 82;     // content size of a slot
@@ -76,8 +82,42 @@ struct EmojiRow {
 EmojiRow emojiRowFor(int count);
 float emojiX(int count, int i, float boxWidth);
 
+// Design size of the pictures: an emoji of the row is kEmojiUnits wide at scale 1 of the row
+// table, a picture or animation frame kPictureUnits. Pictures are rendered per art folder, so
+// their texture size says nothing about the size they should show at: they are fitted.
+constexpr float kEmojiUnits = 150;
+constexpr float kPictureUnits = 305;
+constexpr float kAnimationUnits = 300.0f * 305.0f / 301.0f;
+// Scale that shows a picture whose longer side is contentMax units at target units.
+float pictureFitScale(float contentMax, float targetUnits);
+// The row of n emoji in a box: the table's spacing and scale, the spacing narrowed where the
+// row would run past the box's inner width (margin on each side).
+struct EmojiFit {
+    float spacing = 0;
+    float size = 0;  // shown width of one picture, design units
+};
+EmojiFit emojiFit(int count, float boxWidth, float boxHeight, float margin);
+float emojiX(int count, int i, float boxWidth, float spacing);
+
 // The lyrics box: line-4-box for an odd number of lines, line-5-box for an even number.
 bool lyricsUseOddBox(int lines);
+
+// The ruled lines of the lyrics boxes as the art draws them: y of each rule from the box's
+// bottom, top rule first (a box of the given height and rule count).
+std::vector<float> lyricsRules(float boxHeight, int rules);
+// The rules that n lyric lines sit on: the lower-middle run of n consecutive rules; empty when
+// there are more lines than rules.
+std::vector<float> lyricsBaselines(float boxHeight, int rules, int lines);
+
+// Text fitting: the largest font size from start down to floor (in steps) whose laid-out block
+// fits the box's inner size; measure(size) gives the block's size at a font size. The floor
+// when nothing fits (the text then wraps at the inner width).
+struct TextBlock {
+    float width = 0, height = 0;
+    int lines = 0;
+};
+float fitFontSize(float start, float floor, float step, float innerWidth, float innerHeight, int maxLines,
+                  const std::function<TextBlock(float)>& measure);
 
 // Analytics name of a clue type: "Text", "Emoji" or "Image".
 std::string puzzleTypeName(int clueType);

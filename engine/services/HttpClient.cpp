@@ -23,7 +23,15 @@ struct Settings {
     double timeout = 60;
     std::string userAgent = "Tavora/" TAVORA_VERSION;
     size_t maxBody = 64u << 20;
+    std::vector<std::string> strictPrefixes;
 };
+
+bool isStrict(const HttpRequest& rq, const Settings& s) {
+    if (rq.strict) return true;
+    for (const auto& p : s.strictPrefixes)
+        if (!p.empty() && rq.url.compare(0, p.size(), p) == 0) return true;
+    return false;
+}
 
 struct Job {
     HttpRequest request;
@@ -159,6 +167,14 @@ struct HttpClient::Impl {
         const HttpRequest& rq = job->request;
         job->maxBody = s.maxBody;
         applyCommon(e, s, rq.connectTimeout, rq.timeout, job->errorBuffer);
+        if (isStrict(rq, s)) {
+            if (rq.url.compare(0, 8, "https://") != 0 && !HttpClient::isLoopbackUrl(rq.url)) {
+                job->response.error = "plain http refused for this address";
+                deliver(std::move(job));
+                return;
+            }
+            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        }
         curl_easy_setopt(e, CURLOPT_URL, rq.url.c_str());
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, job.get());
@@ -317,6 +333,39 @@ double HttpClient::getTimeout() const {
 void HttpClient::setUserAgent(const std::string& ua) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->settings.userAgent = ua;
+}
+
+void HttpClient::setStrictPrefixes(std::vector<std::string> prefixes) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->settings.strictPrefixes = std::move(prefixes);
+}
+
+bool HttpClient::isLoopbackUrl(const std::string& url) {
+    size_t p = url.find("://");
+    if (p == std::string::npos) return false;
+    std::string scheme = url.substr(0, p);
+    if (scheme != "http" && scheme != "https") return false;
+    std::string rest = url.substr(p + 3);
+    // No credentials part: "http://127.0.0.1@evil/" is not loopback.
+    size_t end = rest.find_first_of("/?#");
+    std::string authority = rest.substr(0, end);
+    if (authority.find('@') != std::string::npos) return false;
+    std::string host;
+    if (!authority.empty() && authority[0] == '[') {
+        size_t close = authority.find(']');
+        if (close == std::string::npos) return false;
+        host = authority.substr(1, close - 1);
+    } else {
+        host = authority.substr(0, authority.find(':'));
+    }
+    if (host == "localhost" || host == "::1") return true;
+    if (host.compare(0, 4, "127.") != 0) return false;
+    int dots = 0;
+    for (char c : host) {
+        if (c == '.') ++dots;
+        else if (c < '0' || c > '9') return false;
+    }
+    return dots == 3;
 }
 
 void HttpClient::setMaxBodySize(size_t bytes) {

@@ -18,6 +18,10 @@ struct HttpRequest {
     // Seconds; 0 takes the client's defaults.
     double connectTimeout = 0;
     double timeout = 0;
+    // An API call: redirects are refused (a 3xx comes back as it is) and plain http is
+    // refused unless the host is a loopback address. Also set for every address that starts
+    // with one of the client's strict prefixes.
+    bool strict = false;
 };
 
 struct HttpResponse {
@@ -55,6 +59,10 @@ public:
     double getConnectTimeout() const;
     double getTimeout() const;
     void setUserAgent(const std::string& ua);
+    // Requests to addresses starting with one of these are strict (see HttpRequest::strict).
+    void setStrictPrefixes(std::vector<std::string> prefixes);
+    // True for http(s) addresses on 127.0.0.0/8, ::1 or localhost.
+    static bool isLoopbackUrl(const std::string& url);
     // Replies larger than this fail rather than fill memory.
     void setMaxBodySize(size_t bytes);
 

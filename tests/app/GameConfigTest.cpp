@@ -10,7 +10,7 @@ TEST_F(Config, DefaultsPointAtTheLocalServerWithUploadOff) {
     EXPECT_TRUE(c.load());
     for (const std::string* url : {&c.contentServerUrl, &c.contentStoreUrl, &c.timeServiceUrl, &c.gameServerUrl,
                                    &c.dataRequestUrl, &c.emailServiceUrl, &c.moreAppsUrl})
-        EXPECT_EQ(url->rfind("http://127.0.0.1:", 0), 0u) << *url;
+        EXPECT_EQ(url->rfind("https://127.0.0.1:", 0), 0u) << *url;
     EXPECT_TRUE(c.uploadSecret.empty());
     EXPECT_FALSE(c.uploadEnabled());
     EXPECT_EQ(c.analyticsFile, "analytics.jsonl");

@@ -6,6 +6,7 @@
 #include "TestUtil.h"
 #include "content/format/LevelFile.h"
 #include "content/format/Scramble.h"
+#include "tools/content/lib/Pictures.h"
 #include "tools/content/lib/Validator.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +31,8 @@ std::pair<int, int> pngSize(const fs::path& p) {
 
 int build(const fs::path& out, const fs::path& list) {
     return run(kTool + " build --out " + out.string() + " --packages " PICTURE_PACKAGES " --catalogue " + list.string() +
-               " --licences " + (out.parent_path() / "LICENSES-pictures.txt").string() + " " + kFixtures + "/sample.json " +
+               " --licences " + (out.parent_path() / "LICENSES-pictures.txt").string() + " --hd-out " +
+               (out.parent_path().parent_path() / "w1600" / "puzzles").string() + " " + kFixtures + "/sample.json " +
                kFixtures + "/music.json");
 }
 
@@ -63,13 +65,25 @@ TEST_F(BuiltTree, WritesCatalogueLevelFilesPicturesAndLicences) {
         ASSERT_TRUE(content::parseLevelFile(content::scrambled(bytes), file, &err)) << err;
         EXPECT_EQ(file.levels.size(), 10u);
     }
-    ASSERT_FALSE(fs::is_empty(puzzles / "images"));
-    for (const auto& e : fs::directory_iterator(puzzles / "images")) {
-        const auto size = pngSize(e.path());
-        const bool flag = e.path().filename().string().rfind("flag_", 0) == 0;
-        EXPECT_EQ(size, flag ? std::make_pair(320, 240) : std::make_pair(256, 256)) << e.path();
+    // Every picture at the standard art scale here and at the hd scale in the hd folder: a
+    // picture or frame 300 units on its longer side, an emoji 195, flags keeping 4:3.
+    const fs::path hd = tmp.path / "w1600" / "puzzles";
+    struct Folder {
+        const char* name;
+        std::pair<int, int> picture, flag, emoji;
+    } folders[] = {{"images", {375, 375}, {375, 281}, {0, 0}}, {"emojis", {244, 244}, {244, 183}, {244, 244}}};
+    for (const Folder& f : folders) {
+        ASSERT_FALSE(fs::is_empty(puzzles / f.name)) << f.name;
+        for (const auto& e : fs::directory_iterator(puzzles / f.name)) {
+            const bool flag = e.path().filename().string().rfind("flag_", 0) == 0;
+            const bool emoji = std::string(f.name) == "emojis";
+            const auto want = flag ? f.flag : emoji ? f.emoji : f.picture;
+            EXPECT_EQ(pngSize(e.path()), want) << e.path();
+            const auto twin = pngSize(hd / f.name / e.path().filename());
+            EXPECT_EQ(twin, std::make_pair(want.first * 2, want.second * 2 + (flag && !emoji ? 1 : 0)))
+                << "hd twin of " << e.path();
+        }
     }
-    EXPECT_FALSE(fs::is_empty(puzzles / "emojis"));
     const std::string licences = readAll(tmp.path / "common" / "LICENSES-pictures.txt");
     EXPECT_NE(licences.find("CC-BY 4.0"), std::string::npos);
     EXPECT_NE(licences.find("MIT"), std::string::npos);
@@ -154,3 +168,16 @@ TEST(BuiltResources, EveryLevelOfEveryCategoryParsesAndValidates) {
 }
 
 }  // namespace
+
+TEST(PictureReferences, FlagEmojiUseTheFlagArtwork) {
+    // One flag style: a flag emoji resolves to the same artwork as "flag:xx".
+    const content::ResolvedPicture a = content::resolvePicture("emoji:\U0001F1F3\U0001F1F4", PICTURE_PACKAGES);
+    const content::ResolvedPicture b = content::resolvePicture("flag:no", PICTURE_PACKAGES);
+    ASSERT_TRUE(a.ok) << a.error;
+    ASSERT_TRUE(b.ok) << b.error;
+    EXPECT_EQ(a.name, "flag_no");
+    EXPECT_EQ(a.svgPath, b.svgPath);
+    const content::ResolvedPicture tiger = content::resolvePicture("emoji:\U0001F42F", PICTURE_PACKAGES);
+    ASSERT_TRUE(tiger.ok);
+    EXPECT_EQ(tiger.name, "1f42f");
+}

@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import threading
+import time
 import zipfile
 
 sys.dont_write_bytecode = True
@@ -22,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "menus"))
 from tavora_driver import Check, headless_args  # noqa: E402
+from server_fixture import Server  # noqa: E402
 from whole_game import Game, solve_level, world_centre  # noqa: E402
 
 # 2026-12-25 12:00 UTC.
@@ -288,6 +290,80 @@ def screens(g, ck):
     ck.eq("hints done", g.daily()["calendar"]["hintStep"], 2)
 
 
+def real_server(args):
+    """Today's puzzle from tavora-server over TLS: its time, metadata, icon pack and archive."""
+    ck = Check(verbose=True)
+    print("== real_server", flush=True)
+    q = time.gmtime(time.time() + 4 * 3600)  # today on the quiz clock (the run is in UTC)
+    name = "%02d%02d" % (q.tm_mon, q.tm_mday)
+    root = os.path.join(args.out, "server-content")
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(os.path.join(root, "content/daily-quiz"))
+    os.makedirs(os.path.join(root, "store/daily-quiz/quizzes"))
+    # The category catalogue comes first: the daily quiz's metadata follows once it is settled.
+    os.makedirs(os.path.join(root, "content/main-puzzle"))
+    with open(os.path.join(root, "content/main-puzzle/category-metadata.json"), "w") as f:
+        json.dump({"icon-pack-version": 0, "categories": []}, f)
+    month = time.strftime("%B", q)
+    with open(os.path.join(root, "content/daily-quiz/metadata.json"), "w") as f:
+        json.dump({"smiley-pack-version": 1,
+                   "year": {"Current Year": {month: [[q.tm_mday, "Test Day", "star.png"]]}}}, f)
+    icon = os.path.join(args.resources, "w800/puzzles/daily_default/daily_default.webp")
+    with zipfile.ZipFile(os.path.join(root, "content/daily-quiz/smileypack_webp.zip"), "w") as z:
+        z.writestr("smileypack_webp/", "")
+        z.write(icon, "smileypack_webp/star.webp")
+    shutil.move(day_archive(args.content_tool, args.resources, args.out, name),
+                os.path.join(root, "store/daily-quiz/quizzes", name + ".zip"))
+    server = Server(args.server, os.path.join(args.out, "server-real"), root)
+    data = os.path.join(args.out, "real-server")
+    shutil.rmtree(data, ignore_errors=True)
+    server.config(data)
+    g = Game(args.tavora, args.resources, data, "640x1136", [])
+    g.argv.append("--real-downloads")
+    try:
+        g.restart()
+        g.cmd("settle")
+        g.step(4)
+        g.cmd("set tutorial-hint-shown bool true")
+        g.cmd("set tutorials_shown_daily_quizzes bool true")
+        g.restart()
+        for _ in range(40):
+            g.cmd("settle")
+            g.step(0.25)
+            d = g.cmd("daily")
+            if d["synced"] and d["iconPack"]:
+                break
+        d = g.cmd("daily")
+        ck.eq("the quiz clock is set by the server", d["synced"], True)
+        ck.eq("the server's metadata is loaded", d["metadata"], True)
+        ck.eq("and its icon pack", d["iconPack"], True)
+        ck.eq("the icon pack's version is kept", g.cmd("get smiley_pack_local_version")["value"], 1)
+        g.wait_for_scene([1])
+        g.step(1)
+        hit = world_centre(g.cmd("tree")["tree"], "btn-play-daily")
+        g.tap(hit[0], hit[1], 1.0)
+        cal = g.cmd("daily")["calendar"]
+        ck.eq("today is selected", cal and cal["selected"], q.tm_mday)
+        ck.eq("with the server's label", cal and cal["label"], "Test Day")
+        g.cmd("shot " + os.path.join(args.out, "calendar-real-server.png"))
+        g.tap(cal["actionAt"][0], cal["actionAt"][1], 0.2)
+        for _ in range(40):
+            if g.cmd("scene")["tag"] == 4:
+                break
+            g.cmd("settle")
+            g.step(0.25)
+        ck.eq("the downloaded day opens in the grid", g.cmd("scene")["tag"], 4)
+        ck.eq("the day's folder is installed", os.path.isfile(os.path.join(data, "daily-quiz", name, "quiz.json")), True)
+    except Exception as e:
+        ck.failures.append("error: %s" % e)
+    finally:
+        g.close()
+        server.stop()
+    for f in ck.failures:
+        print("FAIL real_server", f)
+    return len(ck.failures)
+
+
 SCENARIOS = {
     "time_down_then_up": time_down_then_up,
     "garbage_is_ignored": garbage_is_ignored,
@@ -304,6 +380,7 @@ def main():
     ap.add_argument("--resources", required=True)
     ap.add_argument("--content-tool", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--server", default="")
     ap.add_argument("names", nargs="*")
     args = ap.parse_args()
     os.environ["TZ"] = "UTC"
@@ -311,7 +388,7 @@ def main():
     content = os.path.join(args.out, "content")
     os.makedirs(content, exist_ok=True)
     failures = 0
-    runs = [(n, "640x1136") for n in (args.names or SCENARIOS)] + [("screens", s) for s in ("640x1136", "768x1024")]
+    runs = [(n, "640x1136") for n in (args.names or SCENARIOS) if n in SCENARIOS] + [("screens", s) for s in ("640x1136", "768x1024")]
     for name, size in runs:
         server = TimeServer(content)
         g = Daily(args, server, size, "%s-%s" % (name, size))
@@ -329,6 +406,8 @@ def main():
         for f in ck.failures:
             print("FAIL", name, f)
         failures += len(ck.failures)
+    if args.server and (not args.names or "real_server" in args.names):
+        failures += real_server(args)
     return 1 if failures else 0
 
 

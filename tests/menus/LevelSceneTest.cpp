@@ -146,3 +146,37 @@ TEST_F(LevelSceneTest, CloseButtonAndBackReturnToTheLobby) {
 }
 
 }  // namespace
+
+TEST_F(LevelSceneTest, AnUnlockAnimationOwedToOneCategoryNeverPlaysElsewhereOrLater) {
+    // A level of the first category was just finished (its next level unlocked, the animation
+    // owed); the player then opens a level selection without passing that category's one.
+    struct Case {
+        const char* what;
+        bool throughLobby;
+        bool sameCategory;
+        int level;  // the opened category's current level
+    } cases[] = {{"fresh category, straight", false, false, 0},
+                 {"category with progress, straight", false, false, 2},
+                 {"fresh category, through the lobby", true, false, 0},
+                 {"category with progress, through the lobby", true, false, 2},
+                 {"the same category later, through the lobby", true, true, 4}};
+    for (const Case& c : cases) {
+        pastTutorial();
+        const std::string a = ph()->getCategories()[0], b = ph()->getCategories()[1];
+        setLevel(a, 3);
+        ASSERT_TRUE(ph()->init(a, false));
+        ph()->unlockNextLevel();
+        ASSERT_TRUE(ph()->getShowAnimUnlocked());
+        if (c.throughLobby) ASSERT_NE(runLobby(), nullptr);
+        const std::string open = c.sameCategory ? a : b;
+        setLevel(open, c.level);
+        ASSERT_TRUE(ph()->init(open, false));
+        LevelScene* s = runLevels();
+        ASSERT_NE(s, nullptr) << c.what;
+        step(2.5f);
+        EXPECT_EQ(running()->getTag(), LevelScene::kSceneTag) << c.what << ": bounced to the lobby";
+        for (int i = 0; i < 10; ++i)
+            if (eng::Widget* row = s->getRow(i)) EXPECT_EQ(row->getChildByTag(LevelScene::kTagAnimMark), nullptr) << c.what << " row " << i;
+        EXPECT_FALSE(ph()->getShowAnimUnlocked()) << c.what;
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "MenuFixture.h"
 #include "engine/ui/Button.h"
+#include "engine/services/AudioEngine.h"
 #include "menus/CategoryUnlock.h"
 #include "menus/SocialUnlock.h"
 
@@ -202,7 +203,13 @@ TEST_P(UnlockPrice, UnlocksWithExactlyThePriceAndFailsWithOneLess) {
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->getIcon()->getName(), id);
     step(0.3f);
+    // Sound ids are handed out in order: two probes around the tap count what it played.
+    game()->setSoundEnabled(true);
+    const int before = eng::AudioEngine::play("sounds/Guess_ButtonClick.mp3");
     tap(world(d->getUnlockButton()));
+    const int after = eng::AudioEngine::play("sounds/Guess_ButtonClick.mp3");
+    game()->setSoundEnabled(false);
+    EXPECT_EQ(after - before - 1, 1) << "the unlock tap plays one sound (Unlock or the close sound), not two";
     step(0.3f);
     EXPECT_FALSE(d->isVisible());
     if (GetParam() == 0) {
@@ -334,3 +341,62 @@ TEST_F(LobbySceneTest, BackKeyLeavesTheGameAfterHalfASecond) {
 }
 
 }  // namespace
+
+namespace {
+struct Box {
+    float l, b, r, t;
+};
+Box boxOf(eng::Node* n) {
+    const eng::Vec2 a = n->convertToWorldSpace(eng::Vec2(0, 0));
+    const eng::Vec2 c = n->convertToWorldSpace(eng::Vec2(n->getContentSize().width, n->getContentSize().height));
+    return {std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+}
+}  // namespace
+
+TEST_F(LobbySceneTest, HintOverlaysPointAtTheirTileFrameOnlyThePanelAndPadTheirText) {
+    // The first overlay's text keeps clear of its frame's edges.
+    LobbyScene* first = runLobby();
+    eng::Node* text = nullptr;
+    if (eng::Node* image = first->getChildByName("tutorial-category"))
+        for (const auto& c : image->getChildren())
+            for (const auto& g : c->getChildren())
+                if (auto* t = dynamic_cast<eng::Label*>(g.get()); t && t->getString() == "Pick a category to start playing") text = t;
+    ASSERT_NE(text, nullptr);
+    const Box frame = boxOf(text->getParent()), label = boxOf(text);
+    EXPECT_GE(label.l - frame.l, 20) << "no padding on the left";
+    EXPECT_GE(frame.r - label.r, 20) << "no padding on the right";
+    EXPECT_GE(label.b - frame.b, 10);
+    EXPECT_GE(frame.t - label.t, 10);
+
+    // The unlock hint: the bubble's tail over tile 5, the tile copied under it; OK beside it.
+    store()->setBoolForKey("tutorial-hint-shown", true);
+    game()->setTutorialNeeded(TUTORIAL_TIME_FIRST, false);
+    game()->setTutorialNeeded(TUTORIAL_TIME_UNLOCK_CATEGORY, true);
+    LobbyScene* l = runLobby();
+    eng::Node* tip = l->getChildByName("tutorial-tooltip");
+    ASSERT_NE(tip, nullptr);
+    const Box bubble = boxOf(tip), tile = boxOf(l->getTiles()[5].get()), ok = boxOf(l->getChildByName("tutorial-ok"));
+    const float tail = bubble.l + 52;
+    EXPECT_GT(tail, tile.l + 10) << "the tail points left of tile 5";
+    EXPECT_LT(tail, tile.r - 10) << "the tail points right of tile 5";
+    const float W = eng::Director::getInstance()->getVisibleSize().width;
+    const float H = eng::Director::getInstance()->getVisibleSize().height;
+    EXPECT_GE(bubble.l, 0);
+    EXPECT_LE(bubble.r, W);
+    EXPECT_TRUE(ok.r <= bubble.l || ok.l >= bubble.r) << "OK on the bubble";
+    EXPECT_GE(ok.l, 0);
+    EXPECT_LE(ok.r, W);
+
+    // The daily hint: the highlight frames the band under the top bar, not the bar.
+    tap(world(l->getChildByTag(1001)));
+    step(0.05f);
+    eng::Node* daily = l->getChildByName("tutorial-daily");
+    ASSERT_NE(daily, nullptr);
+    const Box blur = boxOf(daily);
+    const float barBottom = H - l->getTopBarHeight();
+    EXPECT_LE(blur.t, barBottom + 30) << "the highlight reaches " << blur.t - barBottom << " into the top bar";
+    EXPECT_LE(blur.b, barBottom - 178 + 1);
+    auto* got = daily->getChildByName("tutorial-got-it");
+    ASSERT_NE(got, nullptr);
+    EXPECT_GT(boxOf(got).b, 0) << "Got It stays on screen";
+}

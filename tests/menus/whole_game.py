@@ -198,24 +198,13 @@ def main():
         ck.true("every word solved", solve_level(g, ck, o.out))
     s = g.wait_for_scene([3, 9], limit=40)
     if s.get("tag") == 9:
-        # The slot machine is still a placeholder whose only way out is back to the lobby;
-        # from there the category's tile opens the level selection, which still plays the
-        # unlock animation of the finished level.
-        print("note: the level ended in the slot machine placeholder; back to the lobby, then the tile")
+        # The level unlocked the next one: the slot machine spins, pays, and its Continue button
+        # leads on to the level selection.
+        g.step(5.0)
         g.cmd("shot " + os.path.join(o.out, "4a-slot-machine.png"))
-        g.cmd("key back")
-        g.log.append({"key": "Escape", "wait": 0})
-        g.wait_for_scene([1])
-        g.step(1.0)
-        g.log[-1]["wait"] += 1.0
-        # The first session's lobby then shows the unlock hint, which leads to the daily quiz hint.
-        for name, shot in (("tutorial-ok", "4b-unlock-hint.png"), ("tutorial-got-it", "4c-daily-quiz-hint.png")):
-            hit = world_centre(g.cmd("tree")["tree"], name)
-            if hit:
-                g.cmd("shot " + os.path.join(o.out, shot))
-                g.tap(hit[0], hit[1], 0.5)
-        x, y = tile_centre(g, o.category)
-        g.tap(x, y, 0.3)
+        r = g.cmd("rewards")
+        ck.true("the slot machine offers Continue", r.get("continue") is not None)
+        g.tap(r["continue"][0], r["continue"][1], 0.5)
         s = g.wait_for_scene([3])
     g.step(3.0)
     log[-1]["wait"] += 3.0

@@ -5,6 +5,7 @@
 
 #include "platform/AutomationBridge.h"
 #include "engine/automation/ScriptDriver.h"
+#include "engine/services/OpenUrl.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/PlatformSetup.h"
 #include "platform/PlatformBridge.h"
@@ -144,7 +145,13 @@ TEST_F(Desktop, SettingsFromTheConfiguration) {
     EXPECT_TRUE(PCIsVideoReady(WATCH_VIDEO_FOR_COINS));
 }
 
-TEST_F(Desktop, SupportAndConfirmGoThroughTheMessageBoxService) {
+TEST_F(Desktop, SupportOpensTheFormAndConfirmGoesThroughTheMessageBoxService) {
+    eng::OpenUrl::clearRecorded();
+    PCSupportEmail("COHORT : 2\nGAME ID : abc\n");
+    ASSERT_EQ(eng::OpenUrl::recorded().size(), 1u);
+    EXPECT_EQ(eng::OpenUrl::recorded()[0], GameConfig::getInstance().supportUrl + "?cohort=2&gameid=abc");
+    // Without a form to open, the support address is shown instead.
+    GameConfig::getInstance().supportUrl = "file:///nowhere";
     PCSupportEmail("help");
     eng::MessageBox::pushScriptedAnswer(true);
     PCShowConfirmDialog("Conflict", "Use the server copy?");

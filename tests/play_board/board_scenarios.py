@@ -12,7 +12,8 @@ import sys
 
 sys.dont_write_bytecode = True  # no cache folders in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from tavora_driver import GridProgram, headless_args, run_named  # noqa: E402
+from tavora_driver import GridProgram, find_path, headless_args, run_named  # noqa: E402
+from png_pixels import Image, world_rect  # noqa: E402
 
 CATEGORY = "music"  # a tutorial category: across word 7, down word 8
 SIZE = ["640x1136"]  # frame of every process a scenario starts; NAME@WxH changes it
@@ -477,11 +478,71 @@ def rate_dialog_takes_first_touch(g, ck):
     ck.eq("then the swipe opens the word", (st["selectedWord"], st["showing"]), (POINTER_NEXT, True))
 
 
+def tutorial_bubbles_on_screen(g, ck):
+    """Both swipe bubbles of two tutorial levels whose words touch the board's edges (an across
+    word in column 0 and a down word in column 7 of popculture; a down word in column 6 of music):
+    every bubble inside the screen, its text on it, its tail over the word."""
+    g.boot(tutorial_done=False)
+    screen = g.cmd("screen")
+    dw, dh = screen["design"]
+    shot_w = int(SIZE[0].split("x")[0])
+    k = shot_w / float(dw)  # pixels per design unit
+    for cat in ("popculture", "music"):
+        for step in (0, 1):
+            g.cmd("set tutorial-hint-show-next-%s int %d" % (cat, step))
+            g.cmd("open-level %s 0" % cat)
+            g.cmd("step 2")
+            g.read()
+            name = "%s-%s" % (cat, "across" if step == 0 else "down")
+            tree = g.cmd("tree")["tree"]
+            path = find_path(tree, "tutorial-tip")
+            if path is None:
+                ck.true(name + ": bubble shown", False)
+                continue
+            shot = "bubble-%s.png" % name
+            g.shot(shot)
+            img = Image(os.path.join(g.work, shot))
+            left, bottom, right, top = world_rect(path)
+            ck.true("%s: bubble inside the screen (%.0f..%.0f x %.0f..%.0f)" % (name, left, right, bottom, top),
+                    left >= 0 and right <= dw and bottom >= 0 and top <= dh)
+            text = world_rect(path + [next(c for c in path[-1]["children"] if c.get("name") == "tutorial-tip-text")])
+            ck.true(name + ": text inside the bubble", text[0] >= left and text[2] <= right and text[1] >= bottom and text[3] <= top)
+
+            def px(x, y):
+                return x * k, (dh - y) * k
+            # The text is drawn: dark pixels inside its box on the screenshot.
+            x0, y0 = px(text[0], text[3])
+            x1, y1 = px(text[2], text[1])
+            dark = img.count(x0, y0, x1, y1, lambda p: max(p) < 90, step=2)
+            ck.true(name + ": text visible", dark > 20)
+            # The tail: white pixels just under the bubble's body, on the side it hangs from.
+            tail_y = bottom + 8
+            sides = []
+            for a, b in ((left + 40, left + 64), (right - 64, right - 40)):
+                xa, ya = px(a, tail_y)
+                xb, _ = px(b, tail_y)
+                white = img.count(xa, ya, xb, ya + 1, lambda p: min(p) > 235)
+                sides.append((white, (a + b) / 2))
+            tail_x = max(sides)[1]
+            orient = 1 if step == 0 else 0
+            tw = [i for i, w in enumerate(g.words) if w[3] == orient]
+            spans = []
+            for i in tw:
+                cells = g.cells_of(i)
+                xs = [g.centre(*c)[0] for c in (cells if orient == 1 else cells[:1])]
+                spans.append((min(xs) - 35, max(xs) + 35))
+            ck.true("%s: tail at x %.0f over a %s word" % (name, tail_x, "across" if orient else "down"),
+                    max(sides)[0] > 0 and any(a <= tail_x <= b for a, b in spans))
+            g.cmd("key back")
+            g.cmd("step 0.5")
+
+
 SCENARIOS = {f.__name__: f for f in [
     tutorial_tap_and_single_cell, tutorial_step1_blocks_leaving, back_key_leaves, close_button_leaves,
     single_cell_swipe, blocked_first_cell, solved_word_and_crossing, diagonal_movement, start_mid_word,
     swipe_ends_outside, indicator_rules, no_touch_without_grid_play, chest_cell, restored_board,
-    restored_board_type0, geometry_type0, swipe_from_next_word_pointer, rate_dialog_takes_first_touch]}
+    restored_board_type0, geometry_type0, swipe_from_next_word_pointer, rate_dialog_takes_first_touch,
+    tutorial_bubbles_on_screen]}
 
 
 def main():

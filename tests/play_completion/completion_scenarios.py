@@ -625,7 +625,9 @@ def whole_popculture_level(g, ck):
         if g.cmd("scene")["tag"] != 4:
             break
     calls = g.calls()
-    ck.eq("coins: one for every cell of the board", g.coins(), START_COINS + active)
+    # The slot machine after the level pays its prize as soon as it is drawn.
+    prize = g.cmd("rewards").get("won", 0) if g.cmd("scene")["tag"] == 9 else 0
+    ck.eq("coins: one for every cell of the board, and the slot's prize", g.coins(), START_COINS + active + prize)
     ck.eq("questions completed", g.get("total_question_completed_count"), n)
     ck.eq("next level unlocked", g.get("category_%s_level" % CATEGORY), 1)
     ck.eq("progress record closed", saved(g), None)
@@ -663,12 +665,67 @@ def hint_tutorial_ok(g, ck):
     ck.eq("nothing charged", g.coins(), START_COINS + len(g.cells_of(next(i for i, x in enumerate(g.words) if g.read()["solved"][i]))))
 
 
+def exposed_count(g):
+    return sum(k["exposed"] for k in g.question()["keys"])
+
+
+def double_tap_pays_once(g, ck):
+    # With a video on offer the coins button lies over the "Solve It" button of the question.
+    g.boot()
+    g.cmd("callback script videoReady true")
+    g.open()
+    w = next(i for i, x in enumerate(g.words) if x[4] >= 5)
+    g.select(w)
+    c = g.coins()
+    g.tap("hint-expose", wait=0.4)
+    ck.eq("expose dialog", g.cmd("completion state")["hintType"], 0)
+    x, y = g.world("coins-button")
+    g.cmd("tap %g %g" % (x, y))
+    g.cmd("tap %g %g" % (x, y))  # the second tap of a quick double tap, two frames later
+    g.cmd("step 1.5")
+    cs = g.cmd("completion state")
+    q = g.question()
+    ck.eq("one expose paid", g.coins(), c - COSTS["expose"])
+    ck.eq("one letter exposed", exposed_count(g), 1)
+    ck.true("not solved", not q["answered"])
+    ck.true("no dialog left over", not cs["hintDialog"])
+    ck.true("question still up", q["showing"])
+
+
+def back_key_hides_hint_dialog_first(g, ck):
+    g.boot()
+    g.open()
+    w = next(i for i, x in enumerate(g.words) if x[4] >= 5)
+    g.select(w)
+    c = g.coins()
+    g.tap("hint-expose", wait=0.4)
+    ck.true("dialog up", g.cmd("completion state")["hintDialog"])
+    g.cmd("key back")
+    g.cmd("step 0.5")
+    ck.true("dialog hidden", not g.cmd("completion state")["hintDialog"])
+    ck.true("question still showing", g.question()["showing"])
+    g.cmd("key back")
+    g.cmd("step 2.5")
+    ck.true("second back closes the question", not g.question()["visible"])
+    # A choice made just before the question closes pays for nothing: it is refused.
+    g.select(w)
+    g.tap("hint-expose", wait=0.4)
+    g.tap("coins-button", wait=0.0)
+    g.cmd("key back")
+    g.cmd("step 1.0")
+    ck.true("question closed", not g.question()["visible"])
+    ck.eq("no coins spent", g.coins(), c)
+    ck.eq("nothing exposed", exposed_count(g), 0)
+    ck.eq("no hint recorded", g.get("saved_used_hints_information_%s_%d_%d" % (CATEGORY, 0, w)), None)
+
+
 SCENARIOS = {f.__name__: f for f in [
     plain_word_pays_each_empty_cell, covered_word_pays_nothing, exposed_letters_pay_again, last_word_completes_level,
     completes_through_crossings, next_word_wraps_to_first, replay_keeps_level, double_reward_offer, double_reward_not_on_completion,
     interstitials, chest_word_has_no_interstitial, remove_letters_counts, second_remove_ignored,
     expose_random_and_completes, solve_takes_back_wrong, one_video_expose_per_word, too_few_coins_refuses,
     hint_events, saves_on_background_and_exit, whole_popculture_level, hint_tutorial_ok,
+    double_tap_pays_once, back_key_hides_hint_dialog_first,
 ]}
 
 

@@ -47,7 +47,8 @@ inline const char* kQuestionLevel = R"([
  {"word":"DOG","hint-type":"movie","images":["f1.png","f2.png","f3.png"],"image-category":"Pets","number":10},
  {"word":"ELEPHANTS","hint-type":"text","hint-text":"Big grey animals with trunks","image-category":"Animals","number":11},
  {"word":"DINOSAUR","hint-type":"text","hint-text":"Extinct giant reptile","image-category":"Animals","number":12},
- {"word":"ZEBRA","hint-type":"image","images":["missing.png"],"image-category":"Animals","number":13}
+ {"word":"ZEBRA","hint-type":"image","images":["missing.png"],"image-category":"Animals","number":13},
+ {"word":"PLANETS","hint-type":"text","hint-text":"Worlds that circle a star, like Mars and Venus, seen at night as bright wandering lights","image-category":"Space","number":14}
 ])";
 
 class QuestionTest : public ::testing::Test {
@@ -97,7 +98,7 @@ protected:
         PuzzleHelper* ph = PuzzleHelper::getInstance();
         if (tutorialDone) ph->setTutorialHintShown();
         ASSERT_TRUE(ph->init("qtest", true));
-        ASSERT_EQ(ph->getTotalWords(), 13);
+        ASSERT_EQ(ph->getTotalWords(), 14);
         dr->runWithScene(eng::Scene::create());
         registerQuestionAutomation(driver);
         driver.setShotHandler([this](const std::string& p) { return renderer->savePng(p); });
@@ -135,7 +136,7 @@ protected:
         writePicture(dir + "res/puzzles/images/pic1.png", 300, 240, 170, 200, 0);
         const Uint8 cols[7][3] = {{250, 200, 40}, {90, 160, 240}, {240, 90, 90}, {90, 200, 120}, {180, 110, 230}, {250, 140, 40}, {60, 200, 200}};
         for (int i = 0; i < 7; ++i)
-            writePicture(dir + "res/puzzles/emojis/e" + std::to_string(i + 1) + ".png", 150, cols[i][0], cols[i][1], cols[i][2], 1 + i % 2);
+            writePicture(dir + "res/puzzles/emojis/e" + std::to_string(i + 1) + ".png", 256, cols[i][0], cols[i][1], cols[i][2], 1 + i % 2);
         for (int i = 0; i < 3; ++i)
             writePicture(dir + "res/puzzles/images/f" + std::to_string(i + 1) + ".png", 300, cols[i][0], cols[i][1], cols[i][2], i);
     }

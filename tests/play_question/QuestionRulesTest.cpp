@@ -43,6 +43,29 @@ TEST(QuestionSlots, SmallPastEightLettersAndAlwaysOnTypeZero) {
     EXPECT_EQ(slotMetrics(true).pitch, 52);
 }
 
+TEST(QuestionSlots, SmallWheneverTheLargeRowWouldLeaveTheScreen) {
+    // Large slots are 82 wide at a pitch of 78: eight fill 628 of 640, a space gap adds 24.
+    struct Case {
+        int letters, spaces, type;
+        float width, layerScale;
+        bool small;
+    } cases[] = {
+        {8, 0, 2, 640, 1.0f, false},  // 628: fits
+        {8, 1, 2, 640, 1.0f, true},   // "STAR WARS": 652 would run off both edges
+        {7, 1, 2, 640, 1.0f, false},  // 574
+        {7, 2, 3, 640, 1.0f, false},  // 598
+        {8, 1, 1, 640, 0.9f, false},  // the type-1 layer is scaled down: 587 on screen
+        {6, 0, 2, 500, 1.0f, false},  // 472
+        {7, 0, 2, 500, 1.0f, true},   // 550 on a narrower screen
+        {3, 0, 0, 640, 0.85f, true},  // type 0 always small
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(useSmallSlots(c.letters, c.type, c.spaces, c.width, c.layerScale), c.small)
+            << c.letters << " letters, " << c.spaces << " spaces, type " << c.type;
+    EXPECT_FLOAT_EQ(slotRowWidth(8, 1, false), 652);
+    EXPECT_FLOAT_EQ(slotRowWidth(9, 1, true), 60 * 8 + 68 + 16);
+}
+
 TEST(QuestionSlots, RowCentredAndSpacesWidened) {
     // Eight large slots span 8*70 + 7*8 = 616 of 640 and sit centred.
     std::vector<float> x = slotCentres(8, {}, false, 640);
@@ -130,4 +153,54 @@ TEST(QuestionClues, SlideInsEndOnTheCentre) {
     // The box's bounce after x = 333 is worth exactly -13.
     const std::vector<SlideStep> box = boxSlideSteps();
     EXPECT_FLOAT_EQ(slideEnd(333, std::vector<SlideStep>(box.begin() + 6, box.end())), 320);
+}
+
+TEST(QuestionClues, EmojiRowsNeverOverlapAndStayInsideTheBox) {
+    // The 592 x 275 box with a margin of 16: every row from one to seven pictures.
+    for (int n = 1; n <= 7; ++n) {
+        const EmojiFit f = emojiFit(n, 592, 275, 16);
+        EXPECT_LE(f.size, 275 - 32) << n;
+        EXPECT_GE(f.size, 60) << n;
+        const float left = emojiX(n, 0, 592, f.spacing) - f.size / 2;
+        const float right = emojiX(n, n - 1, 592, f.spacing) + f.size / 2;
+        EXPECT_GE(left, 16 - 0.01f) << n;
+        EXPECT_LE(right, 592 - 16 + 0.01f) << n;
+        if (n > 1) EXPECT_GE(f.spacing, f.size) << n << ": neighbours overlap";
+    }
+    // Where the table's row fits it is kept: two pictures of 150 at 200 apart.
+    EXPECT_FLOAT_EQ(emojiFit(2, 592, 275, 16).spacing, 200);
+    EXPECT_FLOAT_EQ(emojiFit(2, 592, 275, 16).size, 150);
+    EXPECT_FLOAT_EQ(emojiFit(1, 592, 275, 16).size, 195);
+    EXPECT_FLOAT_EQ(emojiFit(6, 592, 275, 16).spacing, 90);
+    EXPECT_LT(emojiFit(7, 592, 275, 16).spacing, 90) << "seven at 90 would leave the box";
+    // A picture is fitted by its longer side, whatever its texture size.
+    EXPECT_FLOAT_EQ(pictureFitScale(120, 150), 1.25f);
+    EXPECT_FLOAT_EQ(pictureFitScale(600, 300), 0.5f);
+}
+
+TEST(QuestionClues, LyricLinesSitOnTheLowerMiddleRules) {
+    // line-4-box is 196 high with four rules, line-5-box 236 high with five.
+    const std::vector<float> four = lyricsRules(196, 4);
+    ASSERT_EQ(four.size(), 4u);
+    EXPECT_FLOAT_EQ(four[0], 196 - 56.5f);
+    EXPECT_FLOAT_EQ(four[3], 30);
+    struct Case {
+        float height;
+        int rules, lines;
+        std::vector<int> used;
+    } cases[] = {{196, 4, 3, {1, 2, 3}}, {196, 4, 1, {2}}, {236, 5, 2, {2, 3}}, {236, 5, 4, {1, 2, 3, 4}}, {196, 4, 5, {}}};
+    for (const Case& c : cases) {
+        const std::vector<float> rules = lyricsRules(c.height, c.rules);
+        const std::vector<float> base = lyricsBaselines(c.height, c.rules, c.lines);
+        ASSERT_EQ(base.size(), c.used.size()) << c.lines << " lines";
+        for (size_t i = 0; i < base.size(); ++i) EXPECT_FLOAT_EQ(base[i], rules[size_t(c.used[i])]);
+    }
+}
+
+TEST(QuestionClues, FontShrinksToFitThenStopsAtTheFloor) {
+    // A block whose width grows with the size; wraps into more lines past 30.
+    auto measure = [](float size) { return TextBlock{size * 14, size * 1.2f * (size > 30 ? 4 : 3), size > 30 ? 4 : 3}; };
+    EXPECT_FLOAT_EQ(fitFontSize(36, 24, 2, 528, 166, 3, measure), 30);
+    EXPECT_FLOAT_EQ(fitFontSize(36, 24, 2, 1000, 1000, 0, measure), 36);
+    EXPECT_FLOAT_EQ(fitFontSize(36, 24, 2, 100, 100, 3, measure), 24) << "nothing fits: the floor";
 }

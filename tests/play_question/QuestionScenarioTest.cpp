@@ -71,9 +71,13 @@ TEST_F(QuestionTest, TwoWordAnswerGetsTheWiderGapAndStaysCentred) {
     rapidjson::Document st = state();
     const auto& s = st["slots"];
     ASSERT_EQ(s.Size(), 8u);
-    EXPECT_FLOAT_EQ(s[3]["pos"][0].GetFloat() - s[2]["pos"][0].GetFloat(), 78 + 24);
-    EXPECT_FLOAT_EQ(s[2]["pos"][0].GetFloat() - s[1]["pos"][0].GetFloat(), 78);
-    EXPECT_FLOAT_EQ((s[0]["pos"][0].GetFloat() - 35 + s[7]["pos"][0].GetFloat() + 35) / 2, 320);
+    // Eight large slots and a space gap would be 652 wide: the row takes small slots.
+    EXPECT_TRUE(st["small"].GetBool());
+    EXPECT_FLOAT_EQ(s[3]["pos"][0].GetFloat() - s[2]["pos"][0].GetFloat(), 60 + 16);
+    EXPECT_FLOAT_EQ(s[2]["pos"][0].GetFloat() - s[1]["pos"][0].GetFloat(), 60);
+    EXPECT_FLOAT_EQ((s[0]["pos"][0].GetFloat() - 26 + s[7]["pos"][0].GetFloat() + 26) / 2, 320);
+    EXPECT_GE(s[0]["pos"][0].GetFloat() - 34, 0);
+    EXPECT_LE(s[7]["pos"][0].GetFloat() + 34, 640);
 }
 
 TEST_F(QuestionTest, DecoysAreDistinctWithoutIOOrKnownLetters) {
@@ -299,4 +303,153 @@ TEST_F(QuestionTest, KeysIgnoreTouchesUntilTheEntryEnds) {
         EXPECT_TRUE(s["visible"].GetBool());
         EXPECT_STREQ(s["frame"].GetString(), "white-key-16.png");
     }
+}
+
+namespace {
+
+// What must hold after every frame of a question, whatever the player tapped: each slot holds
+// the letter of exactly the key that says it sits there; a key at rest sits where its slot
+// number says, a slot at rest shows the frame of its state; a full answer at rest has been
+// checked (a right one accepted, a wrong one flashed red).
+struct QuestionInvariant {
+    std::string lastFill;
+    int incorrectAtFill = 0;
+
+    static int sounds(GameLayer* g, const std::string& name) {
+        return int(std::count(g->getSoundLog().begin(), g->getSoundLog().end(), name));
+    }
+
+    // Empty when it holds, else what is wrong.
+    std::string check(GameLayer* g) {
+        const auto& slots = g->getAnswerKeys();
+        const auto& keys = g->getKeys();
+        std::string fill;
+        bool busy = false;
+        for (const auto& k : keys) busy = busy || k->getBusy();
+        for (const auto& s : slots) busy = busy || s->getNumberOfRunningActions() > 0;
+        for (size_t j = 0; j < slots.size(); ++j) {
+            const AnswerKey* s = slots[j].get();
+            int holders = 0;
+            std::string letter;
+            for (const auto& k : keys)
+                if (k->getMovedAnswerKeyPosition() == int(j)) ++holders, letter = k->getLetter();
+            if (s->isOccupied() != (holders == 1) || holders > 1)
+                return "slot " + std::to_string(j) + " occupied=" + std::to_string(s->isOccupied()) + " but " +
+                       std::to_string(holders) + " keys hold it";
+            if (s->isOccupied() && s->getCH() != letter) return "slot " + std::to_string(j) + " shows another letter";
+            fill += s->isOccupied() ? s->getCH() : "^";
+            if (!busy) {
+                const std::string& frame = s->getFrameName();
+                const bool green = frame == "white-to-green-key-14.png";
+                if (s->isOccupied() != green) return "slot " + std::to_string(j) + " at rest shows " + frame;
+            }
+        }
+        for (const auto& k : keys) {
+            const int at = k->getMovedAnswerKeyPosition();
+            if (at >= int(slots.size())) return "a key points past the slots";
+            if (k->getBusy() || k->getNumberOfRunningActions() > 0) continue;
+            const eng::Vec2 want = at < 0 ? k->getInitialPoint() : slots[size_t(at)]->getPosition();
+            if (k->getPosition().distance(want) > 0.5f) return "key " + k->getLetter() + " at rest away from its place";
+        }
+        if (fill != lastFill) {
+            lastFill = fill;
+            incorrectAtFill = sounds(g, "sounds/Guess_Incorrect.mp3");
+        }
+        const bool full = fill.find('^') == std::string::npos;
+        if (full && !busy) {
+            bool correct = true;
+            for (const auto& s : slots) correct = correct && s->isCorrect();
+            if (correct && !g->isAnswered()) return "a full right answer at rest was not accepted: " + fill;
+            if (!correct && sounds(g, "sounds/Guess_Incorrect.mp3") <= incorrectAtFill)
+                return "a full wrong answer at rest was never checked: " + fill;
+        }
+        return "";
+    }
+};
+
+}  // namespace
+
+TEST_F(QuestionTest, RandomTapsAlwaysEndConsistentAndAFullAnswerIsChecked) {
+    start(640, 1136);
+    std::mt19937 rng(20261225);
+    int frames = 0, answered = 0;
+    for (int round = 0; round < 6; ++round) {
+        run("question open " + std::to_string(round % 2 == 0 ? 0 : 4));  // BEAR, SUN
+        run("step 2.5");
+        GameLayer* g = screen();
+        ASSERT_NE(g, nullptr);
+        QuestionInvariant inv;
+        auto frame = [&](const std::string& line) {
+            run(line);
+            ++frames;
+            const std::string bad = inv.check(g);
+            ASSERT_EQ(bad, "") << "round " << round << " after frame " << frames << " (" << line << ")";
+        };
+        for (int tap = 0; tap < 120 && !g->isAnswered(); ++tap) {
+            // Half the taps take a placed letter back, half place one; gaps of 0 to 9 frames.
+            std::vector<Key*> placed, free;
+            for (const auto& k : g->getKeys())
+                if (k->isVisible()) (k->getMovedAnswerKeyPosition() >= 0 ? placed : free).push_back(k.get());
+            std::string next;  // the letter the first empty slot wants
+            for (const auto& s : g->getAnswerKeys())
+                if (!s->isOccupied()) {
+                    next = s->getValue();
+                    break;
+                }
+            std::vector<Key*> wanted;
+            for (Key* k : free)
+                if (k->getLetter() == next) wanted.push_back(k);
+            std::vector<Key*>& pool = (!placed.empty() && rng() % 2 == 0) || free.empty() ? placed
+                                      : !wanted.empty() && rng() % 3 != 0                ? wanted
+                                                                                          : free;
+            if (pool.empty()) break;
+            Key* k = pool[rng() % pool.size()];
+            const eng::Vec2 p = k->convertToWorldSpaceAR(eng::Vec2(0, 0));
+            const std::string at = std::to_string(p.x) + " " + std::to_string(p.y);
+            frame("down " + at);
+            if (HasFatalFailure()) return;
+            frame("up " + at);
+            if (HasFatalFailure()) return;
+            for (int w = int(rng() % 10); w > 0; --w) {
+                frame("step " + std::to_string(1.0 / 60.0));
+                if (HasFatalFailure()) return;
+            }
+        }
+        // Whatever happened, the screen settles into a consistent state.
+        for (int w = 0; w < 90; ++w) {
+            frame("step " + std::to_string(1.0 / 60.0));
+            if (HasFatalFailure()) return;
+        }
+        answered += g->isAnswered();
+        run("question close");
+    }
+    EXPECT_GT(frames, 1000);
+    EXPECT_GT(answered, 0) << "random taps found some answers";
+}
+
+TEST_F(QuestionTest, QuickCorrectionOfTheLastLetterIsChecked) {
+    // BEAR typed as BEAX; X taken back and R tapped a few frames later, while X still flies home.
+    start(640, 1136);
+    run("question open 0");
+    run("step 2.5");
+    rapidjson::Document st = state();
+    std::string wrong;
+    for (char c = 'a'; c <= 'z' && wrong.empty(); ++c)
+        if (std::string("bear").find(c) == std::string::npos && keyFor(st, c) >= 0) wrong = std::string(1, c);
+    ASSERT_FALSE(wrong.empty());
+    for (char c : std::string("bea") + wrong) {
+        run("question tap-key " + std::to_string(keyFor(state(), c)));
+        run("step 0.1");
+    }
+    run("step 1");
+    EXPECT_EQ(slotLetters(state()), "bea" + wrong);
+    const int x = keyFor(state(), wrong[0], false), r = keyFor(state(), 'r');
+    run("question tap-key " + std::to_string(x));
+    run("step 0.05");
+    run("question tap-key " + std::to_string(r));
+    run("step 1.5");
+    st = state();
+    EXPECT_EQ(slotLetters(st), "bear");
+    EXPECT_TRUE(st["answered"].GetBool()) << "the corrected answer was never checked";
+    EXPECT_STREQ(st["slots"][3]["frame"].GetString(), "white-to-green-key-14.png") << "the slot turned white under R";
 }

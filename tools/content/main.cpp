@@ -27,11 +27,21 @@ namespace {
 const char* kUsage =
     "usage:\n"
     "  tavora_content build --out PUZZLES_DIR --packages NODE_MODULES [--catalogue LIST] [--licences FILE]\n"
+    "                       [--hd-out HD_PUZZLES_DIR]\n"
     "                       [--report FILE] CATEGORY.json...\n"
     "  tavora_content validate [--packages NODE_MODULES] CATEGORY.json...\n"
     "  tavora_content validate --built PUZZLES_DIR\n"
     "  tavora_content scramble IN OUT | unscramble IN OUT\n"
     "  tavora_content contact --built PUZZLES_DIR --out DIR\n";
+
+// Width and height of a PNG file from its header; (0, 0) when it is not one.
+std::pair<int, int> pngSizeOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    unsigned char h[24] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+    auto be = [&](int at) { return int(h[at]) << 24 | int(h[at + 1]) << 16 | int(h[at + 2]) << 8 | int(h[at + 3]); };
+    return {be(16), be(20)};
+}
 
 struct Args {
     std::map<std::string, std::string> options;
@@ -170,16 +180,24 @@ int cmdBuild(const Args& a) {
     }
     int rendered = 0;
     std::set<std::string> done;
-    for (const auto& [id, b] : built)
-        for (const auto& job : b.pictures) {
-            const fs::path png = out / job.outputPath;
-            if (!done.insert(png.string()).second) continue;
-            if (fs::exists(png) && fs::last_write_time(png) >= fs::last_write_time(job.svgPath)) continue;
-            std::string err;
-            if (!renderSvgToPng(job.svgPath, png.string(), job.width, job.height, &err))
-                return std::fprintf(stderr, "%s\n", err.c_str()), 1;
-            ++rendered;
-        }
+    // The puzzles folder holds the standard art scale; the hd folder (searched first on large
+    // screens) the same pictures at its own scale, so they are never stretched.
+    std::vector<std::pair<fs::path, float>> targets{{out, kStandardArtScale}};
+    if (a.options.count("hd-out")) targets.emplace_back(fs::path(a.options.at("hd-out")), kHdArtScale);
+    for (const auto& [folder, scale] : targets)
+        for (const auto& [id, b] : built)
+            for (const auto& job : b.pictures) {
+                const fs::path png = folder / job.outputPath;
+                if (!done.insert(png.string()).second) continue;
+                const RenderSize size = pictureRenderSize(job.outputPath, job.width, job.height, scale);
+                if (fs::exists(png) && fs::last_write_time(png) >= fs::last_write_time(job.svgPath) &&
+                    pngSizeOf(png) == std::make_pair(size.width, size.height))
+                    continue;
+                std::string err;
+                if (!renderSvgToPng(job.svgPath, png.string(), size.width, size.height, &err))
+                    return std::fprintf(stderr, "%s\n", err.c_str()), 1;
+                ++rendered;
+            }
     if (a.options.count("licences") && !packages.empty())
         writeFile(a.options.at("licences"), pictureLicences(packages));
     std::printf("content build: %zu categories, %zu pictures (%d rendered now) in %s\n", ordered.size(), done.size(),

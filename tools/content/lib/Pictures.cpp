@@ -4,6 +4,8 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +57,46 @@ std::string readText(const fs::path& p) {
 
 }  // namespace
 
+RenderSize pictureRenderSize(const std::string& outputPath, int aspectWidth, int aspectHeight, float contentScale) {
+    const bool emoji = outputPath.rfind("emojis/", 0) == 0;
+    const double box = (emoji ? 195.0 : 300.0) * contentScale;
+    const double w = aspectWidth > 0 ? aspectWidth : 1, h = aspectHeight > 0 ? aspectHeight : 1;
+    const double k = box / std::max(w, h);
+    return {std::max(1, int(std::lround(w * k))), std::max(1, int(std::lround(h * k)))};
+}
+
+namespace {
+
+// "xx" of a flag emoji (two regional indicator symbols), empty for any other emoji.
+std::string flagCodeOf(const std::vector<unsigned>& cps) {
+    if (cps.size() != 2) return "";
+    std::string code;
+    for (unsigned cp : cps) {
+        if (cp < 0x1F1E6 || cp > 0x1F1FF) return "";
+        code += char('a' + (cp - 0x1F1E6));
+    }
+    return code;
+}
+
+ResolvedPicture resolveFlag(const std::string& code, const fs::path& base, std::string_view reference) {
+    ResolvedPicture r;
+    bool plain = code.size() == 2;
+    for (char c : code) plain = plain && c >= 'a' && c <= 'z';
+    const fs::path svg = base / "flag-icons" / "flags" / "4x3" / (code + ".svg");
+    if (!plain || !fs::exists(svg)) {
+        r.error = "picture '" + std::string(reference) + "' is not a known flag (two lower-case letters)";
+        return r;
+    }
+    r.ok = true;
+    r.name = "flag_" + code;
+    r.svgPath = svg.string();
+    r.width = 320;
+    r.height = 240;
+    return r;
+}
+
+}  // namespace
+
 ResolvedPicture resolvePicture(std::string_view reference, const std::string& packagesDir) {
     ResolvedPicture r;
     const fs::path base(packagesDir);
@@ -64,6 +106,7 @@ ResolvedPicture resolvePicture(std::string_view reference, const std::string& pa
             r.error = "picture '" + std::string(reference) + "' is not a valid emoji";
             return r;
         }
+        if (const std::string flag = flagCodeOf(cps); !flag.empty()) return resolveFlag(flag, base, reference);
         for (bool drop : {false, true}) {
             const std::string name = joinHex(cps, drop);
             const fs::path svg = base / "@twemoji" / "svg" / (name + ".svg");
@@ -78,22 +121,7 @@ ResolvedPicture resolvePicture(std::string_view reference, const std::string& pa
         r.error = "picture '" + std::string(reference) + "' (" + joinHex(cps, false) + ") has no Twemoji artwork";
         return r;
     }
-    if (reference.substr(0, 5) == "flag:") {
-        const std::string code(reference.substr(5));
-        bool plain = code.size() == 2;
-        for (char c : code) plain = plain && c >= 'a' && c <= 'z';
-        const fs::path svg = base / "flag-icons" / "flags" / "4x3" / (code + ".svg");
-        if (!plain || !fs::exists(svg)) {
-            r.error = "picture '" + std::string(reference) + "' is not a known flag (two lower-case letters)";
-            return r;
-        }
-        r.ok = true;
-        r.name = "flag_" + code;
-        r.svgPath = svg.string();
-        r.width = 320;
-        r.height = 240;
-        return r;
-    }
+    if (reference.substr(0, 5) == "flag:") return resolveFlag(std::string(reference.substr(5)), base, reference);
     r.error = "picture '" + std::string(reference) + "' must start with \"emoji:\" or \"flag:\"";
     return r;
 }
