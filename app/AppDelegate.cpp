@@ -14,6 +14,8 @@
 #include "daily/DailyQuizScene.h"
 #include "menus/CreditsScene.h"
 #include "menus/LobbyScene.h"
+#include "menus/MenuCalls.h"
+#include "menus/TutorialScene.h"
 #include "platform/PlatformBridge.h"
 #include "privacy/PrivacyScene.h"
 #include "rewards/AchievementsScene.h"
@@ -42,6 +44,9 @@ void AppDelegate::installSceneHooks() {
     };
     h.pushPrivacyScene = [](bool fromMenu) {
         eng::Director::getInstance()->pushScene(PrivacyScene::createScene(fromMenu));
+    };
+    MenuHooks::get().showTutorialScene = [] {
+        eng::Director::getInstance()->replaceScene(TutorialScene::createScene());
     };
     h.replaceWithAchievements = [] { eng::Director::getInstance()->replaceScene(AchievementsScene::createScene()); };
     CreditsScene::installMenuHook();

@@ -70,6 +70,9 @@ void GameConfig::resetToDefaults() {
     caFile.clear();
     supportUrl = base + "support";
     versionUrl = base + "version.json";
+    accountUrl = base + "account";
+    updateUrl.clear();
+    phoneStoreLinks = false;
 }
 
 bool GameConfig::applyJson(const std::string& json) {
@@ -103,6 +106,9 @@ bool GameConfig::applyJson(const std::string& json) {
     readString(d, "ca_file", caFile);
     readString(d, "support_url", supportUrl);
     readString(d, "version_url", versionUrl);
+    readString(d, "account_url", accountUrl);
+    readString(d, "update_url", updateUrl);
+    readBool(d, "phone_store_links", phoneStoreLinks);
     return true;
 }
 

@@ -67,6 +67,12 @@ public:
     // document of the update check.
     std::string supportUrl;
     std::string versionUrl;
+    // The signed-in player's account page.
+    std::string accountUrl;
+    // Where "Update" leads (our release page); empty takes the store page chosen by OS.
+    std::string updateUrl;
+    // Whether store-app links (market://, itms-apps://) may be opened: only on a phone.
+    bool phoneStoreLinks = false;
 
 private:
     GameConfig();

@@ -11,16 +11,10 @@
 #include <thread>
 
 #include "app/AppAutomation.h"
-#include "daily/DailyAutomation.h"
 #include "menus/Credits.h"
-#include "menus/MenuAutomation.h"
-#include "rewards/AchievementAutomation.h"
-#include "play/CompletionAutomation.h"
-#include "play/GridAutomation.h"
-#include "play/QuestionAutomation.h"
-#include "rewards/RewardsAutomation.h"
 #include "app/AppDelegate.h"
 #include "app/GameConfig.h"
+#include "desktop/GameCommands.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
 #include "engine/automation/ScriptDriver.h"
@@ -86,14 +80,7 @@ int runHeadless(const Options& o) {
     } else {
         driver.setHooks(&bridge);
         installAppAutomation(bridge, app);
-        installAppCommands(driver);
-        installGridCommands(driver);
-        registerQuestionAutomation(driver);
-        installCompletionCommands(driver);
-        installMenuCommands(driver);
-        installRewardCommands(driver);
-        installAchievementCommands(driver);
-        installDailyCommands(driver);
+        installGameCommands(driver);
         app.applicationDidFinishLaunching();
     }
     // TAVORA_FRAME_LOG=FILE: every frame's duration (ms), one a line, for frame-time figures.
@@ -138,7 +125,8 @@ int runWindowed(const Options& o) {
     eng::Director* d = eng::Director::getInstance();
     DesktopPlatform platform;
     setPlatformSide(&platform);
-    platform.checkForUpdate();
+    // The consent answer (asked when none is kept) and the update check.
+    platform.start();
     AppDelegate app;
     window.onMinimise = [&app] { app.applicationDidEnterBackground(); };
     window.onRestore = [&app] { app.applicationWillEnterForeground(); };

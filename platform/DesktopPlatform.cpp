@@ -4,12 +4,18 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <vector>
 #include <cstdlib>
 #include <thread>
 
 #include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -22,8 +28,10 @@
 #include "engine/services/HttpClient.h"
 #include "engine/services/MessageBox.h"
 #include "engine/services/OpenUrl.h"
+#include "engine/services/SettingsStore.h"
 #include "platform/HouseAdCard.h"
 #include "platform/PlatformBridge.h"
+#include "privacy/PrivacyRules.h"
 
 namespace {
 
@@ -226,9 +234,92 @@ void DesktopPlatform::supportEmail(const std::string& text) {
     eng::MessageBox::show("Support", "Write to " + GameConfig::getInstance().supportEmail + "\n\n" + text);
 }
 
-void DesktopPlatform::requestUserData() { eng::OpenUrl::open(GameConfig::getInstance().dataRequestUrl); }
+namespace {
+bool isCredentialKey(const std::string& key) {
+    std::string k;
+    for (char c : key) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* w : {"token", "secret", "password", "atkn", "session_key"})
+        if (k.find(w) != std::string::npos) return true;
+    return false;
+}
 
-bool DesktopPlatform::isUpdateAvailable() { return GameConfig::getInstance().updateAvailable || updateRequired_; }
+std::string clipboardText;
+}  // namespace
+
+std::string DesktopPlatform::exportUserData() {
+    auto* store = eng::SettingsStore::getInstance();
+    rapidjson::StringBuffer buf;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
+    w.StartObject();
+    w.Key("settings");
+    w.StartObject();
+    std::vector<std::string> keys = store->allKeys();
+    std::sort(keys.begin(), keys.end());
+    using T = eng::SettingsStore::Type;
+    for (const std::string& key : keys) {
+        w.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+        if (isCredentialKey(key)) {
+            w.String("(kept on this computer, not exported)");
+            continue;
+        }
+        switch (store->typeOfKey(key)) {
+            case T::Bool: w.Bool(store->getBoolForKey(key)); break;
+            case T::Int: w.Int64(store->getInteger64ForKey(key)); break;
+            case T::Double: w.Double(store->getDoubleForKey(key)); break;
+            default: {
+                std::string v = store->getStringForKey(key);
+                w.String(v.c_str(), static_cast<rapidjson::SizeType>(v.size()));
+            }
+        }
+    }
+    w.EndObject();
+    w.Key("analytics");
+    w.StartArray();
+    std::ifstream log(writablePathOf(GameConfig::getInstance().analyticsFile));
+    std::string line;
+    while (std::getline(log, line)) {
+        rapidjson::Document d;
+        d.Parse<rapidjson::kParseIterativeFlag>(line.c_str(), line.size());
+        if (d.HasParseError()) continue;
+        d.Accept(w);
+    }
+    w.EndArray();
+    w.EndObject();
+    return std::string(buf.GetString(), buf.GetSize());
+}
+
+void DesktopPlatform::requestUserData() {
+    const std::string path = writablePathOf("my-data.json");
+    const std::string text = exportUserData();
+    const bool saved = eng::FileUtils::getInstance()->writeStringToFile(text, path);
+    const size_t keys = eng::SettingsStore::getInstance()->allKeys().size();
+    eng::MessageBox::show("My Data",
+                          saved ? "This computer holds " + std::to_string(keys) +
+                                      " saved settings and the game's analytics log.\nA copy of all of it is in " +
+                                      path
+                                : "Your data could not be written to " + path);
+    // What the server holds about a signed-in player is on the account page.
+    if (isFBConnected()) eng::OpenUrl::open(GameConfig::getInstance().accountUrl);
+}
+
+bool DesktopPlatform::isUpdateAvailable() { return updateRequired_ || GameConfig::getInstance().updateAvailable; }
+
+bool DesktopPlatform::checkForUpdate() {
+    const std::string url = GameConfig::getInstance().versionUrl;
+    if (!privacy_rules::isWebLink(url)) return false;
+    eng::HttpRequest r;
+    r.url = url;
+    r.strict = true;
+    r.headers = {"Accept: application/json"};
+    r.tag = "version";
+    eng::HttpClient::getInstance().send(std::move(r), [this](const eng::HttpResponse& resp) {
+        if (!resp.succeeded || resp.statusCode != 200) return;
+        std::string page;
+        updateRequired_ = privacy_rules::updateRequired(resp.bodyString(), TAVORA_VERSION, page);
+        if (!page.empty()) GameConfig::getInstance().updateUrl = page;
+    });
+    return true;
+}
 
 int DesktopPlatform::compareVersions(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
@@ -243,23 +334,37 @@ int DesktopPlatform::compareVersions(const std::string& a, const std::string& b)
     return 0;
 }
 
-void DesktopPlatform::checkForUpdate() {
-    const std::string& url = GameConfig::getInstance().versionUrl;
-    if (url.empty()) return;
-    eng::HttpRequest r;
-    r.url = url;
-    r.strict = true;
-    r.tag = "version";
-    eng::HttpClient::getInstance().send(std::move(r), [this](const eng::HttpResponse& resp) {
-        if (!resp.succeeded || resp.statusCode != 200) return;
-        rapidjson::Document d;
-        const std::string body = resp.bodyString();
-        d.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
-        if (d.HasParseError() || !d.IsObject()) return;
-        auto it = d.FindMember("minimum");
-        if (it == d.MemberEnd() || !it->value.IsString()) return;
-        updateRequired_ = compareVersions(TAVORA_VERSION, it->value.GetString()) < 0;
-    });
+int DesktopPlatform::adConsent() {
+    auto* s = eng::SettingsStore::getInstance();
+    return s->hasKey(kConsentKey) ? s->getIntegerForKey(kConsentKey, 0) : -1;
+}
+
+void DesktopPlatform::notifyConsent(int consent) {
+    auto* s = eng::SettingsStore::getInstance();
+    s->setIntegerForKey(kConsentKey, consent == 1 ? 1 : 0);
+    s->flush();
+}
+
+void DesktopPlatform::start() {
+    if (adConsent() < 0) eng::MainQueue::post([] { handlePromptConsent(); });
+    checkForUpdate();
+}
+
+std::string DesktopPlatform::lastClipboard() { return clipboardText; }
+
+bool DesktopPlatform::shareEmail() {
+    const GameConfig& cfg = GameConfig::getInstance();
+    const std::string link = privacy_rules::storeWebPage(cfg, cfg.osCode);
+    bool copied;
+    if (eng::MessageBox::isHeadless()) {
+        clipboardText = link;
+        copied = true;
+    } else {
+        copied = SDL_SetClipboardText(link.c_str()) == 0;
+        if (copied) clipboardText = link;
+    }
+    if (copied) eng::MessageBox::show("Share", "A link to the game is on your clipboard:\n" + link);
+    return copied;
 }
 
 void DesktopPlatform::startDownload(const std::string& url, const std::string& destination,

@@ -22,11 +22,25 @@ public:
     // Reads the remote configuration (address first, else file) and hands it to the game
     // through handleRemoteConfig on the main thread. False when there is none to read.
     bool fetchRemoteConfig();
-    // Asks the server's version document whether this build is older than the minimum it
-    // supports; isUpdateAvailable then says so.
-    void checkForUpdate();
     // "1.10.0" > "1.9.3"; missing parts count as 0.
     static int compareVersions(const std::string& a, const std::string& b);
+
+    // At start: asks the game for the consent answer when none is kept, and starts the update
+    // check against the server's version document.
+    void start();
+    // The kept advertising-consent answer: 1, 0, or -1 when the player was never asked.
+    // House promotions are never personalised, whatever the answer.
+    static int adConsent();
+    static constexpr const char* kConsentKey = "desktop_ad_consent";
+    // Asks the server's version document whether this build must update (below the minimum it
+    // supports, or older than a critical release); isUpdateAvailable then says so, and the
+    // release page it names becomes where "Update" leads. False when there is no address.
+    bool checkForUpdate();
+    // The data the desktop holds about the player, as one JSON document: every settings key
+    // (credentials masked) and the analytics log.
+    static std::string exportUserData();
+    // The text last put on the clipboard (headless runs keep it here instead).
+    static std::string lastClipboard();
 
     // One analytics record as the line written to the log (without the line end).
     static std::string analyticsLine(double time, const char* channel, const std::string& name,
@@ -53,14 +67,14 @@ public:
     // Open the configured pages; a page that opened counts as the action done.
     void likeFB() override;
     void followTwitter() override;
-    void shareEmail() override {}
+    bool shareEmail() override;
     void onRateApp() override;
     void supportEmail(const std::string& text) override;
     void trackEvent(const std::string& name, const std::string& params) override;
     void trackFirebaseEvent(const std::string& name, const std::string& params) override;
     void downloadFile(const std::string& url, const std::string& destination, const std::string& fileName) override;
     void downloadFileFromAWS(const std::string& key, const std::string& destination) override;
-    void notifyConsent(int consent) override {}
+    void notifyConsent(int consent) override;
     void requestUserData() override;
     bool isUpdateAvailable() override;
 

@@ -78,7 +78,7 @@ void PCFBLike() { side()->likeFB(); }
 void PCFollowOnTwitter() { side()->followTwitter(); }
 
 void PCShare(const std::string& triggeredBy) {
-    side()->shareEmail();
+    if (!side()->shareEmail()) return;
     rapidjson::Document d;
     d.SetObject();
     d.AddMember("share_triggered_by",

@@ -27,6 +27,7 @@ void installPlatform(bool headless, eng::ScriptDriver* driver) {
     if (!gDesktop) gDesktop = std::make_unique<DesktopPlatform>();
     setPlatformSide(gDesktop.get());
     gDesktop->fetchRemoteConfig();
+    gDesktop->start();
 }
 
 DesktopPlatform* getDesktopPlatform() { return gDesktop.get(); }

@@ -24,7 +24,8 @@ public:
     virtual bool isFBConnected() = 0;
     virtual void likeFB() = 0;
     virtual void followTwitter() = 0;
-    virtual void shareEmail() = 0;
+    // True when something was shared (the bridge reports a share only then).
+    virtual bool shareEmail() = 0;
     virtual void onRateApp() = 0;
     virtual void supportEmail(const std::string& text) = 0;
     virtual void trackEvent(const std::string& name, const std::string& params) = 0;

@@ -99,6 +99,7 @@ bool RecordingPlatform::setScriptValue(const std::string& key, const std::string
     if (key == "videoCoins") return parseInt(value, script.videoCoins);
     if (key == "internet") return parseBool(value, script.internet);
     if (key == "fbConnected") return parseBool(value, script.fbConnected);
+    if (key == "shareSucceeds") return parseBool(value, script.shareSucceeds);
     if (key == "updateAvailable") return parseBool(value, script.updateAvailable);
     if (key == "os") return parseInt(value, script.os);
     if (key == "country") return script.country = value, true;
@@ -181,7 +182,10 @@ bool RecordingPlatform::isFBConnected() {
 
 void RecordingPlatform::likeFB() { record("likeFB"); }
 void RecordingPlatform::followTwitter() { record("followTwitter"); }
-void RecordingPlatform::shareEmail() { record("shareEmail"); }
+bool RecordingPlatform::shareEmail() {
+    record("shareEmail");
+    return script.shareSucceeds;
+}
 void RecordingPlatform::onRateApp() { record("onRateApp"); }
 void RecordingPlatform::supportEmail(const std::string& text) { record("supportEmail", {q(text)}); }
 

@@ -20,6 +20,8 @@ public:
         // leaves the dialog open until a test delivers the callback itself.
         std::optional<int> confirmAnswer;
         bool fbConnected = false;
+        // What shareEmail answers.
+        bool shareSucceeds = true;
         bool updateAvailable = false;
         int os = 2;
         std::string country = "US";
@@ -67,7 +69,7 @@ public:
     bool isFBConnected() override;
     void likeFB() override;
     void followTwitter() override;
-    void shareEmail() override;
+    bool shareEmail() override;
     void onRateApp() override;
     void supportEmail(const std::string& text) override;
     void trackEvent(const std::string& name, const std::string& params) override;

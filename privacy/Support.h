@@ -1,4 +1,4 @@
-// Support.h: the support dialog, in the common modal form (its own content comes with its screen).
+// Support.h: the support dialog: write to support (with the player's cohort and game id), or not.
 #pragma once
 #include "app/ModalDialog.h"
 
@@ -6,6 +6,8 @@ class Support : public ModalDialog {
 public:
     static eng::Ptr<Support> createDialog();
     const char* getClassName() const override { return "Support"; }
+    // What the send button hands the platform side.
+    static std::string emailBody();
 
 protected:
     Support() = default;

@@ -6,7 +6,7 @@ SyncHelper* SyncHelper::getInstance() {
     return &instance;
 }
 
-void SyncHelper::init(const std::string&, const std::string&) {}
+void SyncHelper::init(const std::string& uid, const std::string&) { fbId_ = uid; }
 
 bool SyncHelper::updateCoins(int) { return false; }
 

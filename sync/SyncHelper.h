@@ -20,7 +20,10 @@ public:
     bool isSyncOptionEnabled();
     // Whether a sync action is under way (the back key waits for it); false for now.
     bool getSyncActionProcessing();
+    // The signed-in player's social id ("" before a sign-in).
+    const std::string& getFbId() const { return fbId_; }
 
 private:
     SyncHelper() = default;
+    std::string fbId_;
 };

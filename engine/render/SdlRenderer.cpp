@@ -385,13 +385,20 @@ void SdlRenderer::endClip(float alphaThreshold, bool inverted) {
         region.x1 = std::min(region.x1, c.maskBox.x1);
         region.y1 = std::min(region.y1, c.maskBox.y1);
     }
+    // A clip with nothing drawn has infinite bounds: keep them inside the frame before they
+    // become pixel numbers.
+    const bool empty = region.empty();
+    region.x0 = std::clamp(region.x0, 0.0f, frame_.width);
+    region.x1 = std::clamp(region.x1, 0.0f, frame_.width);
+    region.y0 = std::clamp(region.y0, 0.0f, frame_.height);
+    region.y1 = std::clamp(region.y1, 0.0f, frame_.height);
     int x0 = std::max(0, static_cast<int>(std::floor(region.x0)) - 1);
     int y0 = std::max(0, static_cast<int>(std::floor(region.y0)) - 1);
     int x1 = std::min(static_cast<int>(frame_.width), static_cast<int>(std::ceil(region.x1)) + 1);
     int y1 = std::min(static_cast<int>(frame_.height), static_cast<int>(std::ceil(region.y1)) + 1);
     int w = x1 - x0, h = y1 - y0;
     std::vector<uint32_t> content, mask;
-    bool ok = !region.empty() && w > 0 && h > 0 && readRect(c.content, x0, y0, w, h, content);
+    bool ok = !empty && w > 0 && h > 0 && readRect(c.content, x0, y0, w, h, content);
     if (ok && c.mask) ok = readRect(c.mask, x0, y0, w, h, mask);
     else if (ok) mask.assign(content.size(), 0);
     bindTarget(currentTarget());

@@ -38,6 +38,17 @@ std::string sha256Hex(const std::string& text) {
     return std::string(hex, crypto_hash_sha256_BYTES * 2);
 }
 
+std::string hmacSha256Hex(const std::string& key, const std::string& message) {
+    crypto_auth_hmacsha256_state st;
+    unsigned char out[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(message.data()), message.size());
+    crypto_auth_hmacsha256_final(&st, out);
+    char hex[crypto_auth_hmacsha256_BYTES * 2 + 1];
+    sodium_bin2hex(hex, sizeof(hex), out, sizeof(out));
+    return std::string(hex, crypto_auth_hmacsha256_BYTES * 2);
+}
+
 bool constantTimeEqual(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     return sodium_memcmp(a.data(), b.data(), a.size()) == 0;

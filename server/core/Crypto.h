@@ -14,6 +14,8 @@ std::string randomHex(size_t bytes);
 std::string randomUserCode();
 // SHA-256 as hex: how tokens are stored, so a copy of the database holds no usable token.
 std::string sha256Hex(const std::string& text);
+// HMAC-SHA256 of message under key, as hex: the signature of an e-mail upload's exact body.
+std::string hmacSha256Hex(const std::string& key, const std::string& message);
 bool constantTimeEqual(const std::string& a, const std::string& b);
 // Argon2id (libsodium's moderate limits); empty on failure.
 std::string hashPassword(const std::string& password);

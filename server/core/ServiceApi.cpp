@@ -20,7 +20,7 @@ Reply handleAddEmail(ServerContext& ctx, const Request& req) {
     if (ctx.cfg.uploadSecret.empty()) return jsonReply(403, "{\"ok\":false}");
     std::string given = req.header("authentication");
     std::transform(given.begin(), given.end(), given.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (!constantTimeEqual(given, sha256Hex(ctx.cfg.uploadSecret + req.body))) return jsonReply(403, "{\"ok\":false}");
+    if (!constantTimeEqual(given, hmacSha256Hex(ctx.cfg.uploadSecret, req.body))) return jsonReply(403, "{\"ok\":false}");
     rapidjson::Document d;
     if (!parseJsonObject(req.body, d, 2)) return jsonReply(400, "{\"ok\":false}");
     EmailRecord e;

@@ -138,7 +138,7 @@ TEST_F(SceneBaseTest, OpenSideMenuTakesTheBackKey) {
     ProbeScene* s = run(1);
     s->inputEnabled = true;
     s->getSlideMenu()->showSlideMenu(false);
-    step(0.3f);
+    step(0.8f);
     ASSERT_TRUE(s->getSlideMenu()->isVisible());
     back();
     EXPECT_EQ(s->backPresses, 0);

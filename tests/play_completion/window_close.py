@@ -26,6 +26,8 @@ SIZE = "640x1136"
 
 
 def prime(exe, data, settings):
+    # The consent gate was answered before: the window opens on the game.
+    settings = list(settings) + ["desktop_ad_consent int 1"]
     lines = "".join("set %s\n" % s for s in settings) + "set user-session int 0\nquit\n"
     subprocess.run([exe, "--headless", "--data-dir", data], input=lines, text=True, capture_output=True,
                    env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))

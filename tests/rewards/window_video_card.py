@@ -37,6 +37,7 @@ def prime(exe, data):
         g.cmd("settle")
         g.step(4)
         g.cmd("set tutorial-hint-shown bool true")
+        g.cmd("set desktop_ad_consent int 1")  # the consent gate was answered before
         g.cmd("set total_question_completed_count int 12")
         g.restart()
     g.cmd("settle")

@@ -263,15 +263,20 @@ TEST_F(DeviceWeb, EmailUploadChecksItsAuthenticationHeader) {
     auto send = [&](const std::string& b, const std::string& auth) {
         return call("POST", "/api/addEmail", b, {{"authentication", auth}}).status;
     };
-    EXPECT_EQ(send(body, srv::sha256Hex("anything" + body)), 403);  // upload off: no secret set
+    EXPECT_EQ(send(body, srv::hmacSha256Hex("anything", body)), 403);  // upload off: no secret set
     ctx->cfg.uploadSecret = "abcdefghijklmnopqrstuvwxyzabc";
     EXPECT_EQ(send(body, srv::sha256Hex("wrong" + body)), 403);
     EXPECT_EQ(send(body, ""), 403);
-    EXPECT_EQ(send(body, srv::sha256Hex(ctx->cfg.uploadSecret + body)), 200);
+    // The signature is an HMAC of the exact body (RFC 4231 case 2 pins the function), not a
+    // hash of the secret and the body.
+    EXPECT_EQ(srv::hmacSha256Hex("Jefe", "what do ya want for nothing?"),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    EXPECT_EQ(send(body, srv::sha256Hex(ctx->cfg.uploadSecret + body)), 403);
+    EXPECT_EQ(send(body, srv::hmacSha256Hex(ctx->cfg.uploadSecret, body)), 200);
     const std::string typed = R"({"email":5,"appName":"crossword","os":"android","ipAddress":"","fbid":""})";
-    EXPECT_EQ(send(typed, srv::sha256Hex(ctx->cfg.uploadSecret + typed)), 400);
+    EXPECT_EQ(send(typed, srv::hmacSha256Hex(ctx->cfg.uploadSecret, typed)), 400);
     const std::string deep = R"({"email":{"a":{"b":1}},"appName":"","os":"","ipAddress":"","fbid":""})";
-    EXPECT_EQ(send(deep, srv::sha256Hex(ctx->cfg.uploadSecret + deep)), 400);
+    EXPECT_EQ(send(deep, srv::hmacSha256Hex(ctx->cfg.uploadSecret, deep)), 400);
     auto all = db->allEmails();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].email, "f@example.org");

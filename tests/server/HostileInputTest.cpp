@@ -24,7 +24,7 @@ TEST_F(HostileInput, TableOfRequestsToEveryEndpoint) {
     const std::string deep = std::string(3000, '{');
     const std::string signedDeep = R"({"email":)" + deep + "}";
     auto signedEmail = [&](const std::string& body) {
-        return std::map<std::string, std::string>{{"authentication", srv::sha256Hex(ctx->cfg.uploadSecret + body)}};
+        return std::map<std::string, std::string>{{"authentication", srv::hmacSha256Hex(ctx->cfg.uploadSecret, body)}};
     };
     const std::string sqlEmail = R"({"email":"x'); DELETE FROM emails; --@a.b","appName":"crossword","os":"android","ipAddress":"","fbid":""})";
     const std::string expiredCookie = "tv_session=" + std::string(64, 'e') + "; tv_csrf=" + csrf;
