@@ -175,7 +175,11 @@ bool JniPlatform::isFBConnected() {
 
 void JniPlatform::likeFB() { callVoid("likeFB", "()V"); }
 void JniPlatform::followTwitter() { callVoid("followTwitter", "()V"); }
-void JniPlatform::shareEmail() { callVoid("shareEmail", "()V"); }
+bool JniPlatform::shareEmail() {
+    const int before = exceptions_;
+    callVoid("shareEmail", "()V");
+    return exceptions_ == before;
+}
 void JniPlatform::onRateApp() { callVoid("onRateApp", "()V"); }
 
 void JniPlatform::supportEmail(const std::string& text) {

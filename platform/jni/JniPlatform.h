@@ -33,7 +33,8 @@ public:
     bool isFBConnected() override;
     void likeFB() override;
     void followTwitter() override;
-    void shareEmail() override;
+    // The bridge method answers nothing: a call that did not throw counts as shared.
+    bool shareEmail() override;
     void onRateApp() override;
     void supportEmail(const std::string& text) override;
     void trackEvent(const std::string& name, const std::string& params) override;
