@@ -16,7 +16,11 @@ protected:
 
     // Steps until the asynchronous loads have all completed (bounded).
     static void settle() {
-        for (int i = 0; i < 600 && (eng::MainQueue::tasksInFlight() > 0 || !eng::MainQueue::empty()); ++i) {
+        // Workers (sheet decoding) run in real time: a loaded machine needs longer, so the wait
+        // is bounded by time rather than by a count of frames.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((eng::MainQueue::tasksInFlight() > 0 || !eng::MainQueue::empty()) &&
+               std::chrono::steady_clock::now() < until) {
             step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

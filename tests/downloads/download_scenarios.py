@@ -146,6 +146,15 @@ class Player(Game):
             self.cmd("settle")
         return False
 
+    def wait_complete(self, limit=10):
+        """Steps until the dialog says "Download Complete!" (or LIMIT seconds went by)."""
+        for _ in range(limit * 4):
+            if self.dialog().get("downloadComplete"):
+                return True
+            self.step(0.25)
+            self.cmd("settle")
+        return False
+
     def shot(self, name):
         self.cmd("shot " + os.path.join(self.args.out, name))
 
@@ -198,11 +207,7 @@ def download_path(g, ck):
     g.tap_tile("space")
     ck.eq("the dialog opens", g.dialog().get("download"), True)
     g.shot("download-in-progress.png")
-    for _ in range(40):
-        if g.dialog().get("downloadComplete"):
-            break
-        g.step(0.25)
-        g.cmd("settle")
+    g.wait_complete()
     ck.eq("Download Complete!", g.dialog().get("downloadComplete"), True)
     g.shot("download-complete.png")
     ck.true("the category is installed", g.downloaded("space"))
@@ -238,11 +243,7 @@ def fault_table(g, ck):
     ck.eq("server killed: not downloaded", g.downloaded("space"), False)
     g.server.start()
     g.tap_tile("space")
-    for _ in range(40):
-        if g.dialog().get("downloadComplete"):
-            break
-        g.step(0.25)
-        g.cmd("settle")
+    g.wait_complete()
     ck.eq("the retry succeeds", g.downloaded("space"), True)
 
 
@@ -260,11 +261,7 @@ def killed_during_unpack(g, ck):
     ck.eq("relaunched: the staging folder is gone", os.path.exists(os.path.join(dl, ".space.staging")), False)
     g.tap_tile("space")
     ck.eq("the half folder does not count: the dialog downloads", g.dialog().get("download"), True)
-    for _ in range(40):
-        if g.dialog().get("downloadComplete"):
-            break
-        g.step(0.25)
-        g.cmd("settle")
+    g.wait_complete()
     ck.eq("and installs", g.downloaded("space"), True)
 
 

@@ -73,6 +73,10 @@ def read_back(exe, data, day):
 
 
 def window_run(exe, out, data, name, pos, close_early):
+    if close_early:
+        # A long countdown, so the close lands before it ends however slow the machine is.
+        with open(os.path.join(data, "config.json"), "w") as f:
+            json.dump({"house_ad_seconds": 30}, f)
     bar, roll, watch, cont = pos
     w, h = (int(v) for v in SIZE.split("x"))
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
