@@ -19,6 +19,7 @@
 #include "platform/PlatformBridge.h"
 #include "privacy/PrivacyScene.h"
 #include "rewards/AchievementsScene.h"
+#include "sync/SyncOption.h"
 
 ScreenClass AppDelegate::applyScreenClass(const eng::Size& frame, int osCode) {
     ScreenClass c = classifyScreen(frame.width, frame.height, osCode);
@@ -49,6 +50,13 @@ void AppDelegate::installSceneHooks() {
         eng::Director::getInstance()->replaceScene(TutorialScene::createScene());
     };
     h.replaceWithAchievements = [] { eng::Director::getInstance()->replaceScene(AchievementsScene::createScene()); };
+    MenuHooks::get().showSyncOption = [](TvrLayer* owner, int z) {
+        if (!owner || owner->getChildByName("sync-option")) return;
+        if (eng::Ptr<SyncOption> d = SyncOption::createDialog()) {
+            owner->addChild(d, z);
+            d->show();
+        }
+    };
     CreditsScene::installMenuHook();
 }
 

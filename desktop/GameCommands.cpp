@@ -9,6 +9,7 @@
 #include "play/QuestionAutomation.h"
 #include "rewards/AchievementAutomation.h"
 #include "rewards/RewardsAutomation.h"
+#include "sync/SyncAutomation.h"
 
 void installGameCommands(eng::ScriptDriver& driver) {
     installAppCommands(driver);
@@ -19,4 +20,5 @@ void installGameCommands(eng::ScriptDriver& driver) {
     installRewardCommands(driver);
     installAchievementCommands(driver);
     installDailyCommands(driver);
+    installSyncCommands(driver);
 }

@@ -69,7 +69,11 @@ bool PCIsVideoReady(WATCH_VIDEO_FOR purpose) { return side()->isVideoReady(stati
 
 void PCFBConnect() { side()->connectFB(); }
 
-void PCFBLogout() { side()->fbLogout(); }
+void PCFBLogout() {
+    // The session ends on this side too: no further request carries the old account's token.
+    SyncHelper::getInstance()->logout();
+    side()->fbLogout();
+}
 
 bool PCIsFBConnected() { return side()->isFBConnected(); }
 

@@ -1,21 +1,735 @@
-// SyncHelper.cpp: neutral until the synchronisation protocol is filled in.
+// SyncHelper.cpp: the cloud save's requests, replies, uploads and restores.
 #include "sync/SyncHelper.h"
 
-SyncHelper* SyncHelper::getInstance() {
-    static SyncHelper instance;
-    return &instance;
+#include <algorithm>
+#include <cstdio>
+
+#include "app/GameConfig.h"
+#include "app/GameEvents.h"
+#include "app/MpbGame.h"
+#include "app/SceneHooks.h"
+#include "content/JsonRead.h"
+#include "content/PuzzleHelper.h"
+#include "content/RemoteCategoryHelper.h"
+#include "content/format/Scramble.h"
+#include "daily/DailyQuizHelper.h"
+#include "daily/DailyQuizRules.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/HttpClient.h"
+#include "engine/services/SettingsStore.h"
+
+namespace {
+
+eng::SettingsStore* store() { return eng::SettingsStore::getInstance(); }
+PuzzleHelper* puzzles() { return PuzzleHelper::getInstance(); }
+
+constexpr const char* kLastChanged = "last_changed_timestamp";
+constexpr const char* kSyncEnabled = "fb_sync_enabled";
+// The account the history above belongs to, and the server time and coins of the last
+// exchange this device completed with it.
+constexpr const char* kHistoryOwner = "last_changed_timestamp_uid";
+constexpr const char* kBaseLts = "sync_base_lts";
+constexpr const char* kBaseCoins = "sync_base_coins";
+constexpr int kQuestionRecordsPerLevel = 20;
+// How long the sign-in decision waits for the downloadable catalogue (0.5 s steps).
+constexpr int kCatalogueWaitSteps = 120;
+// A sign-in reply older than this is asked again before "Existing" applies it.
+constexpr double kReplyFreshSeconds = 180;
+
+std::string fmt(const char* f, const std::string& s, int a) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, f, s.c_str(), a);
+    return buf;
 }
 
-void SyncHelper::init(const std::string& uid, const std::string&) { fbId_ = uid; }
+std::string fmt3(const char* f, const std::string& s, int a, int b) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, f, s.c_str(), a, b);
+    return buf;
+}
 
-bool SyncHelper::updateCoins(int) { return false; }
+int64_t readStamp(const char* key) {
+    const std::string s = store()->getStringForKey(key, "0");
+    try {
+        return std::stoll(s);
+    } catch (...) {
+        return 0;
+    }
+}
 
-void SyncHelper::syncGameState(bool) {}
+void writeStamp(const char* key, int64_t v) { store()->setStringForKey(key, std::to_string(v)); }
 
-void SyncHelper::syncDailyQuiz(const std::string&, int) {}
+eng::Scheduler* scheduler() { return eng::Director::getInstance()->getScheduler(); }
 
-void SyncHelper::restoreSavedCategorydata(const std::string&) {}
+// Stands in for one frame between the scene a restore replaces and the new lobby, so that the
+// outgoing scene's exit-saves land before the restored state is written.
+class RestoreHandOver : public eng::Scene {
+public:
+    static eng::Ptr<eng::Scene> make(std::function<void()> then) {
+        eng::Ptr<RestoreHandOver> s(new RestoreHandOver());
+        s->init();
+        s->then_ = std::move(then);
+        return s;
+    }
+    const char* getClassName() const override { return "RestoreHandOver"; }
+    void onEnter() override {
+        eng::Scene::onEnter();
+        if (then_) {
+            auto f = std::move(then_);
+            then_ = nullptr;
+            f();
+        }
+    }
 
-bool SyncHelper::isSyncOptionEnabled() { return false; }
+private:
+    std::function<void()> then_;
+};
 
-bool SyncHelper::getSyncActionProcessing() { return false; }
+}  // namespace
+
+SyncHelper* SyncHelper::getInstance() {
+    static SyncHelper* instance = new SyncHelper();
+    return instance;
+}
+
+SyncHelper::SyncHelper() { lastChangedTimestamp_ = readStamp(kLastChanged); }
+
+void SyncHelper::reset() {
+    scheduler()->unscheduleAllForTarget(this);
+    serverToken_.clear();
+    userId_.clear();
+    accessToken_.clear();
+    gameSynced_ = syncOptionEnabled_ = restoring_ = false;
+    inFlight_ = 0;
+    initAttempt_ = uploadAttempt_ = 0;
+    uploadForcedPending_ = restoreAfterInit_ = mergeThenUpload_ = false;
+    haveReply_ = false;
+    reply_ = {};
+    uploadsInFlight_.clear();
+    coinsInFlight_.clear();
+    coinsUnanswered_.clear();
+    uploadsUnanswered_.clear();
+    coinResends_ = 0;
+    quizUnsent_ = false;
+    waitedForCatalogue_ = 0;
+    categoryDocName_.clear();
+    lastChangedTimestamp_ = readStamp(kLastChanged);
+}
+
+int64_t SyncHelper::getCurrentTimeStamp() {
+    return static_cast<int64_t>(eng::Clock::getInstance().wallTime() * 1000.0);
+}
+
+void SyncHelper::updateLastChangedTimeStamp(int64_t stamp) {
+    lastChangedTimestamp_ = stamp;
+    writeStamp(kLastChanged, stamp);
+    store()->flush();
+}
+
+bool SyncHelper::isFBSyncEnabled() { return store()->getBoolForKey(kSyncEnabled, false); }
+
+void SyncHelper::setFBSyncEnabled(bool enabled) {
+    store()->setBoolForKey(kSyncEnabled, enabled);
+    store()->flush();
+}
+
+int64_t SyncHelper::markLocalChange() {
+    const int64_t now = sync_rules::nextChangeTime(getCurrentTimeStamp(), lastChangedTimestamp_);
+    if (isFBSyncEnabled()) updateLastChangedTimeStamp(now);
+    return now;
+}
+
+// ---- requests ------------------------------------------------------------------------------
+
+void SyncHelper::send(const std::string& action, const std::vector<std::pair<std::string, std::string>>& fields) {
+    const std::string& base = GameConfig::getInstance().gameServerUrl;
+    eng::HttpRequest r;
+    r.method = eng::HttpRequest::Method::POST;
+    r.url = base + (base.empty() || base.back() == '/' ? "" : "/") + "engine/run.php";
+    r.headers = {"Content-Type: application/x-www-form-urlencoded"};
+    r.body = sync_rules::formBody(fields);
+    r.tag = action;
+    // No redirects, and an https address unless it is a loopback test server.
+    r.strict = true;
+    if (action != "initmobile") ++inFlight_;
+    eng::HttpClient::getInstance().send(std::move(r), [this](const eng::HttpResponse& resp) {
+        onHttpRequestCompleted(resp);
+    });
+}
+
+void SyncHelper::init(const std::string& userId, const std::string& accessToken) {
+    if (userId.empty() || accessToken.empty()) return;
+    if (!userId_.empty() && userId_ != userId) {
+        // Another account: this run's session and choice belong to the previous one.
+        serverToken_.clear();
+        gameSynced_ = syncOptionEnabled_ = false;
+    }
+    userId_ = userId;
+    accessToken_ = accessToken;
+    initAttempt_ = 0;
+    sendInit();
+}
+
+void SyncHelper::sendInit() {
+    if (userId_.empty() || accessToken_.empty()) return;
+    send("initmobile", {{"action", "initmobile"}, {"uid", userId_}, {"atkn", accessToken_}});
+}
+
+void SyncHelper::logout() {
+    scheduler()->unscheduleAllForTarget(this);
+    serverToken_.clear();
+    userId_.clear();
+    accessToken_.clear();
+    gameSynced_ = syncOptionEnabled_ = false;
+    haveReply_ = false;
+}
+
+void SyncHelper::scheduleRetry(const char* key, int& attempt, void (SyncHelper::*what)()) {
+    if (attempt >= sync_rules::kMaxRetries) return;
+    const float delay = static_cast<float>(sync_rules::retryDelay(attempt));
+    ++attempt;
+    scheduler()->schedule([this, what](float) { (this->*what)(); }, this, 0, 0, delay, false, key);
+}
+
+void SyncHelper::retryInit() { sendInit(); }
+
+void SyncHelper::cancelUploadRetry() {
+    scheduler()->unschedule("sync upload retry", this);
+    uploadAttempt_ = 0;
+    uploadForcedPending_ = false;
+}
+
+void SyncHelper::retryUpload() { syncGameState(uploadForcedPending_); }
+
+// ---- replies -------------------------------------------------------------------------------
+
+void SyncHelper::onHttpRequestCompleted(const eng::HttpResponse& response) {
+    const std::string& tag = response.tag;
+    if (tag.empty()) return;
+    const bool transported = response.succeeded && response.statusCode == 200;
+    if (tag == "initmobile") {
+        if (!transported) {
+            scheduleRetry("sync init retry", initAttempt_, &SyncHelper::retryInit);
+            return;
+        }
+        onResponseInit(response.bodyString());
+        return;
+    }
+    if (inFlight_ > 0) --inFlight_;
+    const std::string body = transported ? response.bodyString() : std::string();
+    const bool ok = transported && sync_rules::replySucceeded(body);
+    if (tag == "syncgame") {
+        Sent sent;
+        if (!uploadsInFlight_.empty()) {
+            sent = uploadsInFlight_.front();
+            uploadsInFlight_.erase(uploadsInFlight_.begin());
+        }
+        if (!transported) uploadsUnanswered_[sent.tstmp] = sent.value;
+        if (ok) storeBase(sent.tstmp, sent.value);
+        onSyncReply(ok, transported ? body : std::string());
+        if (!transported) scheduleRetry("sync upload retry", uploadAttempt_, &SyncHelper::retryUpload);
+        return;
+    }
+    if (tag == "addcoins" || tag == "usecoins") {
+        if (coinsInFlight_.empty()) return;
+        const Sent sent = coinsInFlight_.front();
+        coinsInFlight_.erase(coinsInFlight_.begin());
+        if (ok) {
+            store()->setIntegerForKey(kBaseCoins, store()->getIntegerForKey(kBaseCoins, 0) + sent.value);
+            store()->flush();
+        } else if (!transported) {
+            // Maybe counted, maybe not: sent again with its own time at the next sign-in, which
+            // the server counts once.
+            coinsUnanswered_.push_back(sent);
+        }
+        if (coinResends_ > 0 && --coinResends_ == 0) {
+            if (coinsUnanswered_.empty()) decide();
+            else scheduleRetry("sync init retry", initAttempt_, &SyncHelper::retryInit);
+        }
+        return;
+    }
+    if (tag == "setquizstatus" && !ok) quizUnsent_ = true;  // the next upload carries the quizzes
+}
+
+void SyncHelper::onSyncReply(bool ok, const std::string& body) {
+    if (uploadObserver) {
+        auto observer = uploadObserver;
+        observer(ok);
+    }
+    if (ok) {
+        uploadAttempt_ = 0;
+        uploadForcedPending_ = false;
+        // The balance on the server is the uploaded one: earlier reports are inside it.
+        coinsUnanswered_.clear();
+        uploadsUnanswered_.clear();
+        auto* remote = RemoteCategoryHelper::getInstance();
+        for (const std::string& c : puzzles()->getCategoriesRemote()) {
+            if (puzzles()->isCategoryLocked(c) || puzzles()->getLevel(c) != 10 || !puzzles()->isCategoryRemote(c))
+                continue;
+            if (remote->isCategoryDownloaded(c)) remote->removeCategoryData(c);
+        }
+        if (!gameSynced_) {
+            gameSynced_ = true;
+            GameEvents::post(LOBBY_RELOAD_NOTIFICATION);
+        }
+        return;
+    }
+    if (body.empty()) return;  // not delivered: retried with the latest state
+    // Refused (another device wrote since this session began, or the session ended): sign in
+    // again, and the timestamps decide anew.
+    if (!gameSynced_) GameEvents::post(LOBBY_RELOAD_NOTIFICATION);
+    gameSynced_ = false;
+    scheduleRetry("sync init retry", initAttempt_, &SyncHelper::retryInit);
+}
+
+void SyncHelper::storeBase(int64_t lts, int coins) {
+    writeStamp(kBaseLts, lts);
+    store()->setIntegerForKey(kBaseCoins, coins);
+    store()->setStringForKey(kHistoryOwner, userId_);
+    store()->flush();
+}
+
+void SyncHelper::onResponseInit(const std::string& body) {
+    auto reply = sync_rules::readInitReply(body);
+    if (!reply) {
+        // Checked and refused: nothing of it is applied; the sign-in is tried again later.
+        scheduleRetry("sync init retry", initAttempt_, &SyncHelper::retryInit);
+        return;
+    }
+    initAttempt_ = 0;
+    reply_ = std::move(*reply);
+    haveReply_ = true;
+    replyTime_ = eng::Clock::getInstance().now();
+    serverToken_ = reply_.stkn;
+    serverCoins_ = reply_.state.coins;
+    waitedForCatalogue_ = 0;
+    // The server's last change may be an upload of ours whose answer was lost.
+    auto mine = uploadsUnanswered_.find(reply_.lts);
+    if (mine != uploadsUnanswered_.end() && store()->getStringForKey(kHistoryOwner, "") == userId_) {
+        storeBase(mine->first, mine->second);
+        coinsUnanswered_.clear();
+    }
+    uploadsUnanswered_.clear();
+    if (!coinsUnanswered_.empty()) {
+        std::vector<Sent> again;
+        again.swap(coinsUnanswered_);
+        coinResends_ = static_cast<int>(again.size());
+        for (const Sent& c : again) sendCoinReport(c.value, c.tstmp);
+        return;  // decided once they are answered
+    }
+    decide();
+}
+
+void SyncHelper::decide() {
+    // Uploads built before the downloadable catalogue is known would drop its categories.
+    auto* remote = RemoteCategoryHelper::getInstance();
+    if (!remote->isIconsReady() && waitedForCatalogue_ < kCatalogueWaitSteps) {
+        ++waitedForCatalogue_;
+        scheduler()->schedule([this](float) { decide(); }, this, 0, 0, 0.5f, false, "sync wait catalogue");
+        return;
+    }
+    if (restoreAfterInit_) {
+        restoreAfterInit_ = false;
+        restoreGameState();
+        return;
+    }
+    const std::string owner = store()->getStringForKey(kHistoryOwner, "");
+    const int64_t history = sync_rules::historyFor(owner, userId_, lastChangedTimestamp_);
+    const int64_t base = owner == userId_ ? readStamp(kBaseLts) : 0;
+    switch (sync_rules::decideOnInit(history, base, reply_.lts)) {
+        case sync_rules::InitAction::UploadFresh:
+            if (owner != userId_) {
+                // This device's progress starts the account's history.
+                store()->setBoolForKey(kSyncEnabled, false);
+                store()->setStringForKey(kHistoryOwner, userId_);
+                store()->flush();
+            }
+            syncGameState(true);
+            break;
+        case sync_rules::InitAction::OfferChoice:
+            syncOptionEnabled_ = true;
+            GameEvents::post(LOBBY_RELOAD_NOTIFICATION);
+            break;
+        case sync_rules::InitAction::Restore:
+            restoreGameState();
+            break;
+        case sync_rules::InitAction::Upload:
+            syncGameState(true);
+            break;
+        case sync_rules::InitAction::Merge: {
+            const int baseCoins = store()->getIntegerForKey(kBaseCoins, 0);
+            sync_rules::SaveState merged = sync_rules::merge(localState(true), reply_.state, baseCoins);
+            reply_.state = merged;
+            reply_.hasCoins = true;
+            reply_.hasDqz = true;
+            mergeThenUpload_ = true;
+            restoreGameState();
+            break;
+        }
+    }
+}
+
+// ---- upload --------------------------------------------------------------------------------
+
+sync_rules::SaveState SyncHelper::localState(bool withQuizzes) {
+    sync_rules::SaveState s;
+    s.coins = MpbGame::getInstance()->getCoins();
+    for (const std::string& c : puzzles()->getCategories()) {
+        if (puzzles()->isCategoryLocked(c)) continue;
+        sync_rules::CategoryRecord r;
+        const int level = puzzles()->getLevel(c);
+        r.li = std::clamp(level, 0, 10);
+        if (r.li == 10) {
+            s.cats[c] = r;
+            continue;
+        }
+        if (loadJSONCategory(c)) {
+            r.lo = puzzles()->getGeneratedRandLevelsOrder(c);
+            const int f = r.li < static_cast<int>(r.lo.size()) ? r.lo[r.li] : -1;
+            const std::vector<bool> solved = getWordSolveStatus(c, r.li, f);
+            for (size_t i = 0; i < solved.size(); ++i) {
+                if (!solved[i]) continue;
+                (getOrientation(f, static_cast<int>(i)) ? r.a : r.d).push_back(getWordTag(f, static_cast<int>(i)));
+            }
+        } else {
+            rapidjson::Document d;
+            const rapidjson::Value* info = nullptr;
+            if (jsonread::parse(d, store()->getStringForKey("remote_category_" + c + "_save_data")))
+                info = jsonread::member(d, "saved_category_info");
+            std::optional<sync_rules::CategoryRecord> kept = info ? sync_rules::readRecord(*info) : std::nullopt;
+            if (kept) {
+                r = *kept;
+                r.tw = -1;
+            }
+            if (r.lo.empty()) r.lo = puzzles()->getGeneratedRandLevelsOrder(c);
+        }
+        s.cats[c] = r;
+    }
+    if (withQuizzes) {
+        const std::tm now = DailyQuizHelper::getInstance()->getLocalTime();
+        int y = now.tm_year + 1900, m = now.tm_mon + 1;
+        while (y > daily_rules::kFirstFilledYear || (y == daily_rules::kFirstFilledYear && m >= daily_rules::kFirstFilledMonth)) {
+            for (int d = 1; d <= daily_rules::monthDays(m, y); ++d) {
+                const int v = sync_rules::serverQuizValue(getDailyQuizStatus(d, m, y));
+                if (v >= 0) s.dqz[sync_rules::quizKey(y, m, d)] = v;
+            }
+            if (--m == 0) {
+                m = 12;
+                --y;
+            }
+        }
+    }
+    return s;
+}
+
+bool SyncHelper::syncGameState(bool force) {
+    if (restoring_) return false;  // the scene a restore replaces saves nothing over it
+    const int64_t now = markLocalChange();
+    if (serverToken_.empty() || userId_.empty() || !(force || gameSynced_)) return false;
+    if (quizUnsent_) {
+        force = true;
+        quizUnsent_ = false;
+    }
+    const sync_rules::SaveState s = localState(force);
+    const std::string props = sync_rules::writeProps(s, force);
+    if (!isFBSyncEnabled()) {
+        updateLastChangedTimeStamp(now);
+        setFBSyncEnabled(true);
+    }
+    store()->setStringForKey(kHistoryOwner, userId_);
+    store()->flush();
+    if (force) uploadForcedPending_ = true;
+    uploadsInFlight_.push_back({now, s.coins});
+    // A newer upload carries everything an older retry would.
+    scheduler()->unschedule("sync upload retry", this);
+    send("syncgame", {{"action", "syncgame"},
+                      {"uid", userId_},
+                      {"stkn", serverToken_},
+                      {"tstmp", to_string(now)},
+                      {"props", props}});
+    return true;
+}
+
+bool SyncHelper::updateCoins(int delta) {
+    const int64_t now = markLocalChange();
+    if (serverToken_.empty() || userId_.empty() || !gameSynced_) return false;
+    sendCoinReport(delta, now);
+    return true;
+}
+
+void SyncHelper::sendCoinReport(int delta, int64_t tstmp) {
+    const auto [action, count] = sync_rules::coinReport(delta);
+    coinsInFlight_.push_back({tstmp, delta});
+    send(action, {{"action", action}, {"uid", userId_}, {"stkn", serverToken_}, {"tstmp", to_string(tstmp)},
+                  {"count", std::to_string(count)}});
+}
+
+bool SyncHelper::syncDailyQuiz(const std::string& quizId, int status) {
+    const int64_t now = markLocalChange();
+    if (serverToken_.empty() || userId_.empty() || !gameSynced_) return false;
+    if (status != 1 && status != 2) return false;
+    send("setquizstatus", {{"action", "setquizstatus"}, {"uid", userId_}, {"stkn", serverToken_},
+                           {"tstmp", to_string(now)}, {"qname", quizId}, {"status", status == 2 ? "1" : "0"}});
+    return true;
+}
+
+// ---- restore -------------------------------------------------------------------------------
+
+bool SyncHelper::restoreChosen() {
+    if (!haveReply_) return false;
+    if (eng::Clock::getInstance().now() - replyTime_ > kReplyFreshSeconds) {
+        restoreAfterInit_ = true;
+        initAttempt_ = 0;
+        sendInit();
+        return true;
+    }
+    return restoreGameState();
+}
+
+bool SyncHelper::restoreGameState() {
+    if (!haveReply_ || restoring_) return true;
+    int tag = SceneHooks::get().getRunningSceneTag();
+    if (!SceneHooks::get().runningSceneTag) {
+        eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+        tag = running ? running->getTag() : -1;
+    }
+    if (tag > 0) {
+        // The outgoing scene exits first (its saves land), then the state is written and a
+        // new lobby is built from it.
+        restoring_ = true;
+        eng::Director::getInstance()->replaceScene(RestoreHandOver::make([this] {
+            applyRestore();
+            restoring_ = false;
+            SceneHooks::get().requestLobby("");
+        }).get());
+        return true;
+    }
+    applyRestore();
+    return true;
+}
+
+void SyncHelper::applyRestore() {
+    const sync_rules::InitReply r = reply_;
+    if (r.hasCoins) MpbGame::getInstance()->setCoins(r.state.coins);
+    serverToken_ = r.stkn;
+    for (const std::string& c : puzzles()->getCategories()) {
+        auto it = r.state.cats.find(c);
+        if (it != r.state.cats.end()) restoreCategorydata(c, it->second);
+        else resetCategory(c);
+    }
+    if (r.hasDqz) {
+        const std::tm now = DailyQuizHelper::getInstance()->getLocalTime();
+        int y = now.tm_year + 1900, m = now.tm_mon + 1;
+        while (y > daily_rules::kFirstFilledYear || (y == daily_rules::kFirstFilledYear && m >= daily_rules::kFirstFilledMonth)) {
+            for (int d = 1; d <= daily_rules::monthDays(m, y); ++d) {
+                auto q = r.state.dqz.find(sync_rules::quizKey(y, m, d));
+                if (q != r.state.dqz.end()) {
+                    const int local = sync_rules::localQuizStatus(q->second);
+                    if (local >= 0 && getDailyQuizStatus(d, m, y) != local) setDailyQuizStatus(d, m, y, local);
+                } else if (getDailyQuizStatus(d, m, y) != 0) {
+                    setDailyQuizStatus(d, m, y, 0);
+                }
+            }
+            if (--m == 0) {
+                m = 12;
+                --y;
+            }
+        }
+    }
+    updateLastChangedTimeStamp(r.lts);
+    // After a merge the merged state is not on the server until its upload is answered.
+    storeBase(r.lts, mergeThenUpload_ ? serverCoins_ : r.state.coins);
+    gameSynced_ = true;
+    if (!isFBSyncEnabled()) setFBSyncEnabled(true);
+    if (mergeThenUpload_) {
+        mergeThenUpload_ = false;
+        syncGameState(true);
+    }
+}
+
+void SyncHelper::resetCategory(const std::string& c) {
+    const int level = puzzles()->getLevel(c);
+    for (int l = 0; l <= std::min(level, 9); ++l)
+        if (isLevelProgressSaved(c, l)) setLevelProgressSaved(c, l, false);
+    puzzles()->setCategoryLocked(c);
+    if (puzzles()->isCategoryRemote(c)) store()->deleteValueForKey("remote_category_" + c + "_save_data");
+    if (level != 0) setLevel(c, 0);
+    store()->flush();
+}
+
+void SyncHelper::restoreCategorydata(const std::string& c, const sync_rules::CategoryRecord& record) {
+    puzzles()->setCategoryUnlocked(c);
+    const int li = std::clamp(record.li, 0, 10);
+    setLevel(c, li);
+    if (li == 10) return;
+    std::vector<int> order = record.lo;
+    if (sync_rules::isLevelOrder(order)) puzzles()->setGeneratedRandLevelsOrder(c, order);
+    else order = puzzles()->getGeneratedRandLevelsOrder(c);
+    const int f = li < static_cast<int>(order.size()) ? order[li] : -1;
+    if (loadJSONCategory(c)) {
+        const int words = getTotalWords(f);
+        std::vector<int> numbers;
+        std::vector<bool> across;
+        for (int i = 0; i < words; ++i) {
+            numbers.push_back(getWordTag(f, i));
+            across.push_back(getOrientation(f, i));
+        }
+        const std::vector<bool> solved = sync_rules::solvedFlags(numbers, across, record);
+        const int count = static_cast<int>(std::count(solved.begin(), solved.end(), true));
+        if (words > 0 && count == words) {
+            setLevel(c, li + 1);
+            if (li + 1 < 10 && isLevelProgressSaved(c, li + 1)) setLevelProgressSaved(c, li + 1, false);
+        }
+        saveProgress(c, li, f, solved);
+        return;
+    }
+    rapidjson::Document d;
+    d.SetObject();
+    rapidjson::Value v;
+    sync_rules::writeRecord(record, v, d.GetAllocator(), true);
+    d.AddMember("saved_category_info", v, d.GetAllocator());
+    store()->setStringForKey("remote_category_" + c + "_save_data", jsonread::write(d));
+    store()->flush();
+    if (puzzles()->getCategoryProgressPercentage(c) == 100) setLevel(c, 10);
+}
+
+void SyncHelper::restoreSavedCategorydata(const std::string& c) {
+    rapidjson::Document d;
+    if (!jsonread::parse(d, store()->getStringForKey("remote_category_" + c + "_save_data")) || !d.IsObject()) return;
+    const rapidjson::Value* info = jsonread::member(d, "saved_category_info");
+    if (!info) return;
+    auto rec = sync_rules::readRecord(*info);
+    if (rec) restoreCategorydata(c, *rec);
+}
+
+// ---- level records -------------------------------------------------------------------------
+
+void SyncHelper::setLevel(const std::string& c, int level) {
+    store()->setIntegerForKey("category_" + c + "_level", level);
+    store()->flush();
+}
+
+bool SyncHelper::isLevelProgressSaved(const std::string& c, int level) {
+    return store()->getBoolForKey(fmt("category_%s_level_%d_progress_saved", c, level), false);
+}
+
+void SyncHelper::setLevelProgressSaved(const std::string& c, int level, bool saved) {
+    if (saved) {
+        store()->setBoolForKey(fmt("category_%s_level_%d_progress_saved", c, level), true);
+    } else {
+        store()->deleteValueForKey(fmt("category_%s_level_%d_progress_saved", c, level));
+        store()->deleteValueForKey(fmt("category_%s_level_%d_progress_saved_data", c, level));
+        for (int w = 0; w < kQuestionRecordsPerLevel; ++w) {
+            store()->deleteValueForKey(fmt3("keys_state_%s_%d_%d", c, level, w));
+            store()->deleteValueForKey(fmt3("saved_keys_string_%s_%d_%d", c, level, w));
+            store()->deleteValueForKey(fmt3("saved_keys_state_%s_%d_%d", c, level, w));
+        }
+    }
+    store()->flush();
+}
+
+void SyncHelper::saveProgress(const std::string& c, int level, int fileLevel, const std::vector<bool>& solved) {
+    const std::vector<bool> hints = getWordHintStatus(c, level, fileLevel);
+    rapidjson::Document d;
+    d.SetObject();
+    auto& al = d.GetAllocator();
+    rapidjson::Value s(rapidjson::kArrayType), h(rapidjson::kArrayType);
+    for (size_t i = 0; i < solved.size(); ++i)
+        if (solved[i]) s.PushBack(static_cast<int>(i), al);
+    for (size_t i = 0; i < hints.size(); ++i)
+        if (hints[i]) h.PushBack(static_cast<int>(i), al);
+    d.AddMember("solved_words", s, al);
+    d.AddMember("hint_used_words", h, al);
+    store()->setStringForKey(fmt("category_%s_level_%d_progress_saved_data", c, level), jsonread::write(d));
+    store()->flush();
+    setLevelProgressSaved(c, level, true);
+}
+
+namespace {
+std::vector<bool> flagsOf(const std::string& text, const char* key, int words) {
+    std::vector<bool> out(static_cast<size_t>(std::max(words, 0)), false);
+    rapidjson::Document d;
+    if (!jsonread::parse(d, text) || !d.IsObject()) return out;
+    for (int n : jsonread::intArray(d, key))
+        if (n >= 0 && n < words) out[n] = true;
+    return out;
+}
+}  // namespace
+
+std::vector<bool> SyncHelper::getWordSolveStatus(const std::string& c, int level, int fileLevel) {
+    return flagsOf(store()->getStringForKey(fmt("category_%s_level_%d_progress_saved_data", c, level)), "solved_words",
+                   getTotalWords(fileLevel));
+}
+
+std::vector<bool> SyncHelper::getWordHintStatus(const std::string& c, int level, int fileLevel) {
+    return flagsOf(store()->getStringForKey(fmt("category_%s_level_%d_progress_saved_data", c, level)),
+                   "hint_used_words", getTotalWords(fileLevel));
+}
+
+bool SyncHelper::loadJSONCategory(const std::string& c) {
+    categoryDocName_.clear();
+    categoryDoc_.SetArray();
+    if (!PuzzleHelper::isSafePathPart(c)) return false;
+    std::vector<uint8_t> data = eng::FileUtils::getInstance()->getDataFromFile(puzzles()->levelFilePath(c));
+    if (data.empty()) return false;
+    const std::string text =
+        content::scrambled(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    rapidjson::Document d;
+    if (!jsonread::parse(d, text) || !d.IsArray()) return false;
+    categoryDoc_.Swap(d);
+    categoryDocName_ = c;
+    return true;
+}
+
+int SyncHelper::getTotalWords(int f) const {
+    if (!categoryDoc_.IsArray() || f < 0 || f >= static_cast<int>(categoryDoc_.Size()) || !categoryDoc_[f].IsArray())
+        return 0;
+    return static_cast<int>(categoryDoc_[f].Size());
+}
+
+int SyncHelper::getWordTag(int f, int word) const {
+    if (word < 0 || word >= getTotalWords(f)) return 0;
+    return jsonread::integer(categoryDoc_[f][word], "number", 0);
+}
+
+bool SyncHelper::getOrientation(int f, int word) const {
+    if (word < 0 || word >= getTotalWords(f)) return false;
+    std::string o = jsonread::str(categoryDoc_[f][word], "orientation");
+    std::transform(o.begin(), o.end(), o.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return o == "across";
+}
+
+// ---- daily quizzes -------------------------------------------------------------------------
+
+void SyncHelper::attchDailyQuizzesInfo(rapidjson::Value& out, rapidjson::Document::AllocatorType& al) {
+    out.SetObject();
+    for (const auto& [key, v] : localState(true).dqz)
+        out.AddMember(rapidjson::Value(key.c_str(), static_cast<rapidjson::SizeType>(key.size()), al), rapidjson::Value(v), al);
+}
+
+void SyncHelper::setDailyQuizStatus(int day, int month, int year, int status) {
+    store()->setIntegerForKey("daily_quiz_status_" + sync_rules::quizKey(year, month, day), status);
+    store()->flush();
+}
+
+int SyncHelper::getDailyQuizStatus(int day, int month, int year) {
+    return store()->getIntegerForKey("daily_quiz_status_" + sync_rules::quizKey(year, month, day), 0);
+}
+
+// ---- conflict ------------------------------------------------------------------------------
+
+std::map<std::string, int> SyncHelper::getConflictMapData() {
+    int mine = 0, theirs = 0;
+    for (const std::string& c : puzzles()->getCategories()) {
+        if (!puzzles()->isCategoryLocked(c)) ++mine;
+        if (reply_.state.cats.count(c)) ++theirs;
+    }
+    return {{"new-coins", MpbGame::getInstance()->getCoins()},
+            {"existing-coins", reply_.state.coins},
+            {"new-unlocks", mine},
+            {"existing-unlocks", theirs}};
+}

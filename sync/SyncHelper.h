@@ -1,29 +1,129 @@
-// SyncHelper.h: the cloud save (first cut: the calls game state makes, with no effect).
+// SyncHelper.h: the cloud save: signs in to the game server, decides by timestamps whether this
+// device uploads or restores, uploads the whole state after local changes and reports coins
+// and daily quizzes.
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "sync/SyncRules.h"
+
+namespace eng {
+struct HttpResponse;
+}
 
 class SyncHelper {
 public:
     static SyncHelper* getInstance();
-    // Starts the cloud save for a signed-in player.
-    void init(const std::string& uid, const std::string& accessToken);
-    // Reports a coin change by play; true when a report was sent.
+
+    // Signs in to the server with the social login's user id and access token.
+    void init(const std::string& userId, const std::string& accessToken);
+    // Forgets the session: token, user id and this run's synced state.
+    void logout();
+
+    // Whole-state upload; true when one was sent.
+    bool syncGameState(bool force);
+    // Applies the server document of the last sign-in; true.
+    bool restoreGameState();
+    // The conflict dialog's "Existing": a sign-in reply older than a few minutes is asked for
+    // again first.
+    bool restoreChosen();
+    // Told of every whole-state upload's outcome (the conflict dialog listens while it waits).
+    std::function<void(bool ok)> uploadObserver;
+    // Drops a scheduled resend of the whole state (the player is asked to choose again).
+    void cancelUploadRetry();
     bool updateCoins(int delta);
-    // Uploads the game state when it changed (force: also when not); neutral for now.
-    void syncGameState(bool force);
-    // Reports a daily quiz's status (2: completed); neutral for now.
-    void syncDailyQuiz(const std::string& quizId, int status);
-    // Applies the cloud-saved progress of a category that has just been downloaded; neutral
-    // for now.
-    void restoreSavedCategorydata(const std::string& categoryId);
-    // Whether the lobby should offer the cloud-save choice; false for now.
-    bool isSyncOptionEnabled();
-    // Whether a sync action is under way (the back key waits for it); false for now.
-    bool getSyncActionProcessing();
-    // The signed-in player's social id ("" before a sign-in).
-    const std::string& getFbId() const { return fbId_; }
+    // status: 1 played, 2 completed.
+    bool syncDailyQuiz(const std::string& quizId, int status);
+    std::map<std::string, int> getConflictMapData();
+    void restoreSavedCategorydata(const std::string& category);
+
+    // Category records.
+    void restoreCategorydata(const std::string& category, const sync_rules::CategoryRecord& record);
+    void saveProgress(const std::string& category, int level, int fileLevel, const std::vector<bool>& solved);
+    void setLevel(const std::string& category, int level);
+    void setLevelProgressSaved(const std::string& category, int level, bool saved);
+    bool isLevelProgressSaved(const std::string& category, int level);
+    bool loadJSONCategory(const std::string& category);
+    std::vector<bool> getWordSolveStatus(const std::string& category, int level, int fileLevel);
+    std::vector<bool> getWordHintStatus(const std::string& category, int level, int fileLevel);
+    int getTotalWords(int fileLevel) const;
+    int getWordTag(int fileLevel, int word) const;
+    bool getOrientation(int fileLevel, int word) const;  // true: across
+    void attchDailyQuizzesInfo(rapidjson::Value& out, rapidjson::Document::AllocatorType& al);
+    void setDailyQuizStatus(int day, int month, int year, int status);
+    int getDailyQuizStatus(int day, int month, int year);
+
+    bool isSyncOptionEnabled() const { return syncOptionEnabled_ && !gameSynced_; }
+    bool isFBSyncEnabled();
+    void setFBSyncEnabled(bool enabled);
+    const std::string& getFbId() const { return userId_; }
+    bool getSyncActionProcessing() const { return inFlight_ > 0; }
+    bool isGameSynced() const { return gameSynced_; }
+    bool isRestoring() const { return restoring_; }
+    static int64_t getCurrentTimeStamp();
+    void updateLastChangedTimeStamp(int64_t stamp);
+    int64_t getLastChangedTimeStamp() const { return lastChangedTimestamp_; }
+    static std::string to_string(int64_t v) { return std::to_string(v); }
+
+    // This device's state as it would be uploaded.
+    sync_rules::SaveState localState(bool withQuizzes);
+
+    // Reply entry (also reached by tests).
+    void onHttpRequestCompleted(const eng::HttpResponse& response);
+    // Back to a fresh process (tests).
+    void reset();
 
 private:
-    SyncHelper() = default;
-    std::string fbId_;
+    SyncHelper();
+    void send(const std::string& action, const std::vector<std::pair<std::string, std::string>>& fields);
+    void sendInit();
+    void onResponseInit(const std::string& body);
+    void decide();
+    void onSyncReply(bool ok, const std::string& body);
+    void scheduleRetry(const char* key, int& attempt, void (SyncHelper::*what)());
+    void retryInit();
+    void retryUpload();
+    int64_t markLocalChange();
+    void applyState(const sync_rules::SaveState& s, bool hasCoins, bool hasDqz);
+    void applyRestore();
+    void resetCategory(const std::string& category);
+    void storeBase(int64_t lts, int coins);
+
+    std::string serverToken_;
+    std::string userId_;
+    std::string accessToken_;
+    bool gameSynced_ = false;
+    bool syncOptionEnabled_ = false;
+    bool restoring_ = false;
+    int64_t lastChangedTimestamp_ = 0;
+    int inFlight_ = 0;
+    int initAttempt_ = 0;
+    int uploadAttempt_ = 0;
+    bool uploadForcedPending_ = false;
+    bool restoreAfterInit_ = false;
+    bool mergeThenUpload_ = false;
+    // Uploads and coin reports in flight, oldest first, and those whose answer never came:
+    // a sign-in learns what became of them before it decides.
+    struct Sent {
+        int64_t tstmp = 0;
+        int value = 0;  // coins uploaded, or the coin change reported
+    };
+    std::vector<Sent> uploadsInFlight_, coinsInFlight_, coinsUnanswered_;
+    std::map<int64_t, int> uploadsUnanswered_;
+    int coinResends_ = 0;
+    bool quizUnsent_ = false;
+    int serverCoins_ = 0;  // the server's balance in the last sign-in reply
+    void sendCoinReport(int delta, int64_t tstmp);
+    double replyTime_ = 0;
+    int waitedForCatalogue_ = 0;
+    // The last checked sign-in reply.
+    bool haveReply_ = false;
+    sync_rules::InitReply reply_;
+    std::string categoryDocName_;
+    rapidjson::Document categoryDoc_;
 };

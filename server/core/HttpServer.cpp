@@ -30,9 +30,20 @@ Request toRequest(const httplib::Request& in) {
     return r;
 }
 
-// Streams a file; a truncate or stall fault stops halfway and drops the connection.
+// Streams a file; a truncate or stall fault stops halfway and drops the connection; a nolength
+// fault sends it whole but chunked, without a Content-Length.
 void setFileBody(httplib::Response& res, const Reply& rep, const std::optional<Fault>& fault) {
     auto file = std::make_shared<std::ifstream>(rep.filePath, std::ios::binary);
+    if (fault && fault->kind == "nolength") {
+        res.set_chunked_content_provider(rep.contentType, [file](size_t, httplib::DataSink& sink) {
+            char buf[65536];
+            file->read(buf, sizeof buf);
+            if (file->gcount() > 0) sink.write(buf, static_cast<size_t>(file->gcount()));
+            if (!*file) sink.done();
+            return true;
+        });
+        return;
+    }
     const size_t size = static_cast<size_t>(rep.fileSize);
     const bool cut = fault && (fault->kind == "truncate" || fault->kind == "stall");
     const size_t limit = cut ? size / 2 : size;

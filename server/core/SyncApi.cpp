@@ -49,8 +49,11 @@ Commit update(ServerContext& ctx, const Signed& who, const CoinKey* coin, Change
         if (!state) return Commit::Missing;
         GameState next = *state;
         if (!change(next)) return Commit::Conflict;
-        next.ltsSession = who.session.id;
-        Commit c = ctx.db.commitState(who.session.uid, next, state->version, who.session.id, coin);
+        // A session that missed another's write may still report coins and quizzes, but that
+        // must not make its stale copy current: its next upload is refused, like the other's.
+        const bool current = sessionMayWrite(*state, who.session);
+        next.ltsSession = current ? who.session.id : 0;
+        Commit c = ctx.db.commitState(who.session.uid, next, state->version, current ? who.session.id : 0, coin);
         if (c != Commit::Conflict) return c;
     }
     return Commit::Conflict;
@@ -105,7 +108,9 @@ Reply syncGame(ServerContext& ctx, const Form& f) {
         s.coins = props->coins;
         s.cats = mergeCats(s.cats, props->cats, props->forced);
         s.dqz = mergeDqz(s.dqz, props->dqz);
-        s.lts = who->tstmp;
+        // Every write moves the account's time on, also from a device whose clock is behind:
+        // a session opened before it then sees that it missed a write.
+        s.lts = std::max(s.lts + 1, who->tstmp);
         return true;
     });
     return c == Commit::Ok ? succeeded() : failed();
@@ -121,7 +126,7 @@ Reply setQuizStatus(ServerContext& ctx, const Form& f) {
     const std::string one = "{\"" + *day + "\":" + *status + "}";
     Commit c = update(ctx, *who, nullptr, [&](GameState& s) {
         s.dqz = mergeDqz(s.dqz, one);
-        s.lts = std::max(s.lts, who->tstmp);
+        s.lts = std::max(s.lts + 1, who->tstmp);
         return true;
     });
     return c == Commit::Ok ? succeeded() : failed();
@@ -136,7 +141,7 @@ Reply coins(ServerContext& ctx, const Form& f, bool add) {
     CoinKey key{add ? "addcoins" : "usecoins", who->tstmp, *count};
     Commit c = update(ctx, *who, &key, [&](GameState& s) {
         s.coins = add ? s.coins + *count : std::max<int64_t>(0, s.coins - *count);
-        s.lts = std::max(s.lts, who->tstmp);
+        s.lts = std::max(s.lts + 1, who->tstmp);
         return true;
     });
     // A repeated report was applied the first time: the client may treat it as done.

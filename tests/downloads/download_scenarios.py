@@ -227,6 +227,16 @@ def fault_table(g, ck):
         ck.eq("%s: nothing counts as downloaded" % cid, g.downloaded(cid), False)
         ck.eq("%s: nothing left behind" % cid, g.leftovers(), [])
         ck.eq("%s: nothing escaped" % cid, os.path.exists(os.path.join(g.data, "escaped.json")), False)
+    # No Content-Length (a chunked answer): no progress on the way, and the category installs.
+    g.server.fault("nolength", "/store/main-puzzle/categories/space.zip", 1, 1)
+    g.tap_tile("space")
+    ck.true("no Content-Length: the download completes", g.wait_complete())
+    ck.eq("no Content-Length: installed", g.downloaded("space"), True)
+    done = world_centre(g.cmd("tree")["tree"], "done")
+    g.tap(done[0], done[1], 3.0)
+    g.cmd("lobby")
+    g.step(1.0)
+    shutil.rmtree(os.path.join(g.data, "main-puzzle", "space"))
     # Transfers that break, each followed by a retry that succeeds.
     for kind, ms in (("truncate", 1), ("stall", 3000), ("drop", 1)):
         g.server.fault(kind, "/store/main-puzzle/categories/space.zip", 1, ms)
