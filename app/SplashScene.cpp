@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "app/MpbGame.h"
 #include "app/TvrLayer.h"
@@ -14,6 +15,8 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/services/SettingsStore.h"
@@ -84,7 +87,13 @@ bool SplashScene::init() {
         }
     }
 
-    MpbGame::getInstance()->preloadSounds();
+    // One sound a frame while the gears turn: the first frame does not wait for the decoding.
+    auto sounds = std::make_shared<std::vector<std::string>>(MpbGame::soundFiles());
+    auto next = std::make_shared<size_t>(0);
+    schedule([this, sounds, next](float) {
+        if (*next < sounds->size()) eng::AudioEngine::preload((*sounds)[(*next)++]);
+        if (*next >= sounds->size()) unschedule("splash-sounds");
+    }, "splash-sounds");
 
     for (int i = 0; i < 4; ++i) {
         char name[32];
@@ -100,7 +109,19 @@ void SplashScene::onKeyReleased(int keyCode) {
     if (keyCode == int(eng::EventKeyboard::KeyCode::KEY_BACK)) eng::Director::getInstance()->end();
 }
 
-void SplashScene::textureLoadedCallBack(eng::Texture2D*) {
+void SplashScene::uploadSheetSlice(float) {
+    eng::Renderer* r = eng::Director::getInstance()->getRenderer();
+    // About 4 MB a frame: a fraction of a millisecond of copying.
+    while (r && !toUpload_.empty() && r->uploadAhead(toUpload_.front().get(), size_t(4) << 20))
+        toUpload_.erase(toUpload_.begin());
+    if (!r || toUpload_.empty()) unschedule("splash-upload");
+}
+
+void SplashScene::textureLoadedCallBack(eng::Texture2D* texture) {
+    if (texture) {
+        if (toUpload_.empty()) schedule([this](float dt) { uploadSheetSlice(dt); }, "splash-upload");
+        toUpload_.push_back(texture);
+    }
     if (loadedTextures_++ != 3) return;
     for (int i = 0; i < 4; ++i) {
         char plist[32], png[32];

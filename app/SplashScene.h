@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/render/Texture2D.h"
 #include "engine/nodes/LayerColor.h"
 
 namespace eng {
@@ -35,5 +36,9 @@ public:
 
 private:
     SplashScene() = default;
+    // A slice of the arrived sheets goes to the renderer each frame, so the lobby's first
+    // frame draws without uploading.
+    void uploadSheetSlice(float dt);
     int loadedTextures_ = 0;
+    std::vector<eng::Ptr<eng::Texture2D>> toUpload_;
 };

@@ -11,6 +11,7 @@
 #include "content/JsonRead.h"
 #include "content/LevelOrderRules.h"
 #include "content/RemoteCategoryHelper.h"
+#include "content/LevelFile.h"
 #include "content/format/Scramble.h"
 #include "daily/DailyQuizHelper.h"
 #include "engine/services/FileUtils.h"
@@ -177,11 +178,9 @@ std::string PuzzleHelper::levelFilePath(const std::string& category) const {
     return "puzzles/en_" + category + ".json";
 }
 
+
 bool PuzzleHelper::readLevelFile(const std::string& path, rapidjson::Document& doc) const {
-    std::vector<uint8_t> data = eng::FileUtils::getInstance()->getDataFromFile(path);
-    if (data.empty()) return false;
-    std::string text = content::scrambled(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-    return jsonread::parse(doc, text) && doc.IsArray();
+    return content::readLevelFile(path, doc);
 }
 
 bool PuzzleHelper::loadEncryptedJson() {
@@ -192,9 +191,8 @@ bool PuzzleHelper::loadEncryptedJson() {
         ++gEmptyReadRetries;
         data = fu->getDataFromFile(path);
     }
-    std::string text = content::scrambled(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     rapidjson::Document d;
-    if (!jsonread::parse(d, text) || !d.IsArray()) {
+    if (!content::parseLevelBytes(data, d)) {
         doc_.SetArray();
         eng::MessageBox::show("No Levels!", "No Levels found");
         return false;

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -82,6 +84,10 @@ int runHeadless(const Options& o) {
         installGameCommands(driver);
         app.applicationDidFinishLaunching();
     }
+    // TAVORA_FRAME_LOG=FILE: every frame's duration (ms), one a line, for frame-time figures.
+    std::vector<double> frameTimes;
+    const char* frameLog = std::getenv("TAVORA_FRAME_LOG");
+    if (frameLog) driver.setFrameTimeLog(&frameTimes);
     // The first frame puts the scene on stage, so the first command already sees it.
     driver.stepFrame();
     int status = 0;
@@ -95,6 +101,10 @@ int runHeadless(const Options& o) {
             std::fprintf(stderr, "tavora: cannot read script %s\n", o.script.c_str());
             status = 2;
         }
+    }
+    if (frameLog) {
+        std::ofstream out(frameLog);
+        for (double ms : frameTimes) out << ms << "\n";
     }
     RecordingPlatform::shared().setDownloadForwarder(nullptr);
     // Workers stop and join before the services and queues they use go away.

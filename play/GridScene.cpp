@@ -280,6 +280,9 @@ float GridScene::animateGridCellOnExit(int row, int column, float delay) {
 float GridScene::hideGameLayer() {
     if (gameLayer_) gameLayer_->hide();
     lastEntryDuration = showGridEntryAnim();
+    // The question screen is built once the board has flown in, so its first show costs no
+    // construction.
+    scheduleOnce([this](float) { buildGameLayer(); }, lastEntryDuration + 0.1f, "build-game-layer");
     return lastEntryDuration;
 }
 

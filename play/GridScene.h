@@ -118,6 +118,8 @@ public:
     const std::vector<bool>& getSolvedWords() const { return solvedWords; }
     const std::vector<bool>& getHintUsedWords() const { return hintUsedWords; }
     GameLayer* getGameLayer() const { return gameLayer_.get(); }
+    // The question screen, made once a grid and reused for every word; false if it fails.
+    bool buildGameLayer();
     eng::Sprite* getAcrossIndicator() const { return acrossIndicator_.get(); }
     eng::Sprite* getDownIndicator() const { return downIndicator_.get(); }
     bool isIndicatorShowing() const { return indicatorShowing; }

@@ -135,16 +135,22 @@ void GridScene::showGameLayer(float) {
     hideDoubleRewardPopup();
     mpbGame->setGridPlay(false);
     const float d = showGridExitAnim();
-    if (!gameLayer_) {
-        gameLayer_ = GameLayer::create();
-        if (!gameLayer_) return;
-        gameLayer_->setName("game-layer");
-        addChild(gameLayer_.get(), 1001);
-        gameLayer_->registerCallback(
-            [this](int word, const std::string& hints) { wordCorrectCallback(word, hints); },
-            [this](GameLayer::HintType t, int word, int pos) { hintUsedCallback(t, word, pos); });
-    }
+    if (!buildGameLayer()) return;
     gameLayer_->show(d);
+}
+
+bool GridScene::buildGameLayer() {
+    if (gameLayer_) return true;
+    gameLayer_ = GameLayer::create();
+    if (!gameLayer_) return false;
+    gameLayer_->setName("game-layer");
+    // Built hidden (and inert: its listeners need it visible) until a word is chosen.
+    gameLayer_->setVisible(false);
+    addChild(gameLayer_.get(), 1001);
+    gameLayer_->registerCallback(
+        [this](int word, const std::string& hints) { wordCorrectCallback(word, hints); },
+        [this](GameLayer::HintType t, int word, int pos) { hintUsedCallback(t, word, pos); });
+    return true;
 }
 
 std::vector<GridCell*> GridScene::getCellsInWord(int word, WordOrientation orientation) {

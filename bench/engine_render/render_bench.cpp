@@ -1,12 +1,15 @@
-// render_bench.cpp: one frame of a board scene (80 tiles, 16 keys with labels, 100 particles)
-// visited and drawn by the offscreen software backend at 640 x 1136, against the same quads
-// sent straight to SDL_RenderGeometry in the same run. Counters: engine and raw milliseconds,
-// their ratio (goal <= 1.3) and the frame's share of the 16.7 ms budget.
+// render_bench.cpp: one frame of a board scene (80 tiles and 16 keys from one atlas sheet,
+// labels, 100 particles) visited and drawn by the offscreen software backend at 640 x 1136,
+// against the very SDL calls that frame issued, replayed raw on the same renderer in the same
+// run (so both sides do the same pixel work). Counters: engine and raw milliseconds, their
+// ratio (goal <= 1.1) and the frame's share of the 16.7 ms budget. A second pair compares a
+// clipped scrolling list drawn through the scissor with the same list under a stencil clip.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -16,8 +19,12 @@
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/ClippingNode.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/ScrollView.h"
 
 using namespace eng;
 
@@ -26,15 +33,44 @@ namespace {
 constexpr int kW = 640, kH = 1136;
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// A square tile image of the given pixel size with a border and a shade.
-Ptr<Texture2D> tileTexture(int px, uint32_t body) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px, px, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, 0xff303848);
-    SDL_Rect in{3, 3, px - 6, px - 6};
-    SDL_FillRect(s, &in, body);
-    SDL_Rect shade{3, px - 12, px - 6, 9};
+// One atlas sheet like the game's: an opaque tile and a key with transparent rounded corners.
+struct Atlas {
+    Ptr<Texture2D> sheet;
+    Ptr<SpriteFrame> tile, key;
+};
+
+Atlas makeAtlas(float csf) {
+    int tilePx = static_cast<int>(70 * csf), keyPx = static_cast<int>(64 * csf);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 512, 256, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0);
+    SDL_Rect tile{2, 2, tilePx, tilePx};
+    SDL_FillRect(s, &tile, 0xff303848);
+    SDL_Rect body{tile.x + 3, tile.y + 3, tilePx - 6, tilePx - 6};
+    SDL_FillRect(s, &body, 0xfff4f1ea);
+    SDL_Rect shade{tile.x + 3, tile.y + tilePx - 12, tilePx - 6, 9};
     SDL_FillRect(s, &shade, 0xffc8c8d0);
-    return Texture2D::createWithSurface(s);
+    SDL_Rect key{tilePx + 6, 2, keyPx, keyPx};
+    SDL_FillRect(s, &key, 0xffffd34a);
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    int pitch = s->pitch / 4, rad = keyPx / 6;
+    for (int y = 0; y < rad; ++y)
+        for (int x = 0; x < rad; ++x) {
+            if ((rad - x) * (rad - x) + (rad - y) * (rad - y) <= rad * rad) continue;
+            for (auto [cx, cy] : {std::pair{x, y}, std::pair{keyPx - 1 - x, y}, std::pair{x, keyPx - 1 - y},
+                                  std::pair{keyPx - 1 - x, keyPx - 1 - y}})
+                px[(key.y + cy) * pitch + key.x + cx] = 0;
+        }
+    Atlas a;
+    a.sheet = Texture2D::createWithSurface(s);
+    auto frame = [&](const SDL_Rect& r) {
+        Rect rect(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h));
+        Ptr<SpriteFrame> f = SpriteFrame::create(a.sheet.get(), rect, false, {}, rect.size);
+        f->setOpaque(a.sheet->isRegionOpaque(rect));
+        return f;
+    };
+    a.tile = frame(tile);
+    a.key = frame(key);
+    return a;
 }
 
 // The board scene; art made at the content scale so it is drawn at csf / 1 of its size.
@@ -46,17 +82,16 @@ Ptr<Scene> boardScene(float csf) {
     Random::seed(5);
     auto scene = Scene::create();
     scene->addChild(LayerColor::create({28, 52, 92, 255}).get(), -1);
-    auto tile = tileTexture(static_cast<int>(70 * csf), 0xfff4f1ea);
+    Atlas atlas = makeAtlas(csf);
     for (int r = 0; r < 10; ++r)
         for (int c = 0; c < 8; ++c) {
-            auto s = Sprite::createWithTexture(tile.get());
+            auto s = Sprite::createWithSpriteFrame(atlas.tile.get());
             s->setPosition(40 + c * 80.0f, 1060 - r * 72.0f);
             if ((r + c) % 5 == 0) s->setColor({190, 120, 255});  // a selected cell: tinted
             scene->addChild(s.get());
         }
-    auto key = tileTexture(static_cast<int>(64 * csf), 0xffffd34a);
     for (int i = 0; i < 16; ++i) {
-        auto k = Sprite::createWithTexture(key.get());
+        auto k = Sprite::createWithSpriteFrame(atlas.key.get());
         k->setPosition(50 + (i % 8) * 77.0f, 220 - (i / 8) * 80.0f);
         auto label = Label::createWithTTF(std::string(1, static_cast<char>('A' + i)), kFont, 36);
         label->setTextColor({40, 40, 60, 255});
@@ -86,90 +121,34 @@ void engineFrame(OffscreenRenderer& r, Scene* scene) {
     r.endFrame();
 }
 
-// Records what a frame draws, in SDL pixel space, for the raw baseline.
-class Recorder : public Renderer {
-public:
-    struct Item {
-        Texture2D* texture;
-        std::vector<SDL_Vertex> v;
-        std::vector<int> idx;
-        SDL_BlendMode blend;
-    };
-    explicit Recorder(Size frame) : frame_(frame) {}
-    Size getFrameSize() const override { return frame_; }
-    void beginFrame(const Color4B&) override { pullDirectorView(); }
-    void endFrame() override {}
-    AffineTransform px(const AffineTransform& m) const {
-        const AffineTransform& v = designToFrame_;
-        return AffineTransform{v.a, -v.b, v.c, -v.d, v.tx, frame_.height - v.ty}.concat(m);
-    }
-    void drawQuad(const AffineTransform& m, const TexQuad& q) override {
-        AffineTransform t = px(m);
-        Item it{q.texture, {}, {0, 1, 2, 2, 1, 3}, q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND};
-        Vec2 corners[4] = {{q.local.getMinX(), q.local.getMinY()}, {q.local.getMaxX(), q.local.getMinY()},
-                           {q.local.getMinX(), q.local.getMaxY()}, {q.local.getMaxX(), q.local.getMaxY()}};
-        float iw = q.texture ? 1.0f / q.texture->getPixelsWide() : 0, ih = q.texture ? 1.0f / q.texture->getPixelsHigh() : 0;
-        float u0 = q.src.getMinX() * iw, u1 = q.src.getMaxX() * iw, v0 = q.src.getMinY() * ih, v1 = q.src.getMaxY() * ih;
-        SDL_FPoint uv[4] = {{u0, v1}, {u1, v1}, {u0, v0}, {u1, v0}};
-        for (int i = 0; i < 4; ++i) {
-            Vec2 p = t.apply(corners[i]);
-            it.v.push_back({{p.x, p.y}, {q.color.r, q.color.g, q.color.b, q.color.a}, uv[i]});
-        }
-        items.push_back(std::move(it));
-    }
-    void drawTriangles(const AffineTransform& m, Texture2D* tex, const Vertex* v, int n, const int* idx, int ni,
-                       BlendMode blend) override {
-        AffineTransform t = px(m);
-        Item it{tex, {}, std::vector<int>(idx, idx + ni), blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND};
-        for (int i = 0; i < n; ++i) {
-            Vec2 p = t.apply(v[i].pos);
-            it.v.push_back({{p.x, p.y}, {v[i].color.r, v[i].color.g, v[i].color.b, v[i].color.a}, {v[i].uv.x, v[i].uv.y}});
-        }
-        items.push_back(std::move(it));
-    }
-    std::vector<Item> items;
-
-private:
-    Size frame_;
-};
-
 struct Bench {
-    std::unique_ptr<OffscreenRenderer> engine, raw;
+    std::unique_ptr<OffscreenRenderer> engine;
     Ptr<Scene> scene;
-    std::vector<Recorder::Item> items;
-    std::vector<SDL_Texture*> textures;
-    size_t quads = 0;
+    std::vector<SdlCall> calls;
 
     explicit Bench(float csf) {
         engine = OffscreenRenderer::create(kW, kH);
-        raw = OffscreenRenderer::create(kW, kH);
         Director::getInstance()->setRenderer(engine.get());
         scene = boardScene(csf);
         engineFrame(*engine, scene.get());  // uploads and label layout happen once
-        Recorder rec(Size(kW, kH));
-        Node::beginVisitPass();
-        rec.beginFrame({});
-        scene->visit(rec, AffineTransform(), true);
-        items = std::move(rec.items);
-        for (auto& it : items) {
-            SDL_Texture* t = it.texture ? it.texture->textureFor(raw->sdl()) : nullptr;
-            textures.push_back(t);
-            quads += it.idx.size() / 6;
-        }
+        engine->setCallLog(&calls);
+        engineFrame(*engine, scene.get());
+        engine->setCallLog(nullptr);
     }
+    // The same frame as bare SDL calls: clear, the recorded calls, flush.
     void rawFrame() {
-        SDL_Renderer* r = raw->sdl();
+        SDL_Renderer* r = engine->sdl();
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
-        for (size_t i = 0; i < items.size(); ++i) {
-            const auto& it = items[i];
-            if (textures[i]) SDL_SetTextureBlendMode(textures[i], it.blend);
-            else SDL_SetRenderDrawBlendMode(r, it.blend);
-            SDL_RenderGeometry(r, textures[i], it.v.data(), static_cast<int>(it.v.size()), it.idx.data(),
-                               static_cast<int>(it.idx.size()));
-        }
+        replaySdlCalls(r, calls);
+        SDL_RenderSetClipRect(r, nullptr);
         SDL_RenderFlush(r);
+    }
+    size_t copies() const {
+        size_t n = 0;
+        for (const auto& c : calls) n += c.kind == SdlCall::Kind::Copy || c.kind == SdlCall::Kind::Fill;
+        return n;
     }
 };
 
@@ -178,15 +157,16 @@ using Clock = std::chrono::steady_clock;
 void BM_EngineFrame(benchmark::State& state) {
     Bench b(static_cast<float>(state.range(0)) / 100);
     for (auto _ : state) engineFrame(*b.engine, b.scene.get());
-    state.counters["quads"] = static_cast<double>(b.quads);
+    state.counters["calls"] = static_cast<double>(b.calls.size());
     state.counters["fast_quads_per_frame"] =
         static_cast<double>(b.engine->stats().fastQuads) / static_cast<double>(b.engine->stats().framesDrawn);
 }
 
-void BM_RawGeometryFrame(benchmark::State& state) {
+void BM_RawCallsFrame(benchmark::State& state) {
     Bench b(static_cast<float>(state.range(0)) / 100);
     for (auto _ : state) b.rawFrame();
-    state.counters["quads"] = static_cast<double>(b.quads);
+    state.counters["calls"] = static_cast<double>(b.calls.size());
+    state.counters["copies"] = static_cast<double>(b.copies());
 }
 
 // Both in the same loop, so the ratio compares like with like.
@@ -209,9 +189,62 @@ void BM_EngineOverRaw(benchmark::State& state) {
     state.counters["budget_share"] = engineS / n / (1.0 / 60);
 }
 
+// A lobby-like list: 12 rows of tiles in a 560 x 800 window, clipped by a scroll view (the
+// scissor) or, as the baseline, by a clipping node with a rectangle stencil (offscreen pass).
+Ptr<Scene> listScene(bool scissor) {
+    Director* d = Director::getInstance();
+    d->setFrameSize(Size(kW, kH));
+    d->setDesignResolutionSize(kW, kH);
+    d->setContentScaleFactor(1);
+    static Atlas atlas = makeAtlas(1);
+    auto scene = Scene::create();
+    scene->addChild(LayerColor::create({28, 52, 92, 255}).get(), -1);
+    auto content = Node::create();
+    for (int r = 0; r < 12; ++r) {
+        auto row = LayerColor::create({240, 236, 226, 255}, 540, 110);
+        row->setPosition(10, 1300 - r * 120.0f);
+        content->addChild(row.get());
+        for (int c = 0; c < 6; ++c) {
+            auto s = Sprite::createWithSpriteFrame((c % 2 ? atlas.key : atlas.tile).get());
+            s->setPosition(60 + c * 88.0f, 1355 - r * 120.0f);
+            content->addChild(s.get());
+        }
+    }
+    if (scissor) {
+        auto view = ScrollView::create();
+        view->setContentSize(Size(560, 800));
+        view->setInnerContainerSize(Size(560, 1440));
+        view->setPosition(40, 200);
+        view->addChild(content.get());
+        scene->addChild(view.get());
+    } else {
+        auto stencil = LayerColor::create({255, 255, 255, 255}, 560, 800);
+        stencil->setPosition(40, 200);
+        auto clip = ClippingNode::create(stencil.get());
+        content->setPosition(40, 200 - 640);
+        clip->addChild(content.get());
+        scene->addChild(clip.get());
+    }
+    return scene;
+}
+
+// Argument 1: the scroll view's scissor; 0: the same picture through a stencil clip.
+void BM_ListClipFrame(benchmark::State& state) {
+    auto r = OffscreenRenderer::create(kW, kH);
+    Director::getInstance()->setRenderer(r.get());
+    Ptr<Scene> scene = listScene(state.range(0) == 1);
+    engineFrame(*r, scene.get());
+    r->stats() = {};
+    for (auto _ : state) engineFrame(*r, scene.get());
+    state.counters["offscreen_clips_per_frame"] =
+        static_cast<double>(r->stats().clips) / static_cast<double>(r->stats().framesDrawn);
+    Director::getInstance()->setRenderer(nullptr);
+}
+BENCHMARK(BM_ListClipFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Argument: content scale x 100 (100: art at the frame's scale; 125: w800 art on a 640 frame).
 BENCHMARK(BM_EngineFrame)->Arg(100)->Arg(125)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawGeometryFrame)->Arg(100)->Arg(125)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawCallsFrame)->Arg(100)->Arg(125)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineOverRaw)->Arg(100)->Arg(125)->Unit(benchmark::kMillisecond);
 
 }  // namespace

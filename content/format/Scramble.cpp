@@ -5,15 +5,17 @@
 
 namespace content {
 
-void scrambleInPlace(std::string& bytes) {
+void scrambleInPlace(char* bytes, size_t size) {
     using namespace scramble_params;
     int k = kStart;
-    for (char& c : bytes) {
-        c = static_cast<char>(static_cast<unsigned char>(c) ^ static_cast<unsigned char>(k + kOffset));
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ static_cast<unsigned char>(k + kOffset));
         k += kStep;
         if (k > kBound) k = kStart;
     }
 }
+
+void scrambleInPlace(std::string& bytes) { scrambleInPlace(bytes.data(), bytes.size()); }
 
 std::string scrambled(std::string_view bytes) {
     std::string out(bytes);

@@ -169,7 +169,12 @@ int ScriptDriver::run(std::istream& in, std::ostream& out) {
     return failures;
 }
 
-void ScriptDriver::stepFrame() { Director::getInstance()->mainLoop(frame_); }
+void ScriptDriver::stepFrame() {
+    if (!frameLog_) return Director::getInstance()->mainLoop(frame_);
+    auto t0 = std::chrono::steady_clock::now();
+    Director::getInstance()->mainLoop(frame_);
+    frameLog_->push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+}
 
 std::string ScriptDriver::cmdTouch(const CommandLine& c) {
     const std::string& name = c[0];

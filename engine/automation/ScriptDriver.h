@@ -46,6 +46,8 @@ public:
     // Frame length for step, taps and swipes (default 1/60 s).
     void setFrameInterval(float seconds) { frame_ = seconds; }
     float getFrameInterval() const { return frame_; }
+    // Appends each stepped frame's real duration in milliseconds (null: off).
+    void setFrameTimeLog(std::vector<double>* ms) { frameLog_ = ms; }
     // Limits of `settle`: frames stepped and real seconds waited for workers.
     void setSettleLimits(int maxFrames, double maxRealSeconds);
     // Runs one frame of the director.
@@ -78,6 +80,7 @@ private:
     AutomationHooks* hooks_ = nullptr;
     std::function<bool(const std::string&)> shot_;
     float frame_ = 1.0f / 60.0f;
+    std::vector<double>* frameLog_ = nullptr;
     int settleMaxFrames_ = 3600;
     double settleMaxReal_ = 30.0;
     bool quit_ = false;

@@ -151,6 +151,7 @@ void Scale9Sprite::draw(Renderer& r, const AffineTransform& nodeToWorld) {
             q.local = Rect(cols[ci], rows[ri], w, h);
             q.src = Rect(scols[sc], srows[sr], sw, sh);
             q.flipX = flipX_, q.flipY = flipY_;
+            q.opaque = frame_->isOpaque();
             q.color = {displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_};
             r.drawQuad(nodeToWorld, q);
         }

@@ -121,6 +121,7 @@ void Sprite::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     if (flipY_) q.local.origin.y = size_.height - q.local.getMaxY();
     q.src = frame_->getRectInPixels();
     q.rotated = frame_->isRotated();
+    q.opaque = frame_->isOpaque();
     q.flipX = flipX_;
     q.flipY = flipY_;
     q.color = {displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_};

@@ -1,5 +1,6 @@
 // Renderer.h: the interface every drawing backend (window, offscreen, null) implements.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct TexQuad {
     bool flipX = false, flipY = false;
     Color4B color;         // tint and opacity; straight (not premultiplied) alpha
     BlendMode blend = BlendMode::Normal;
+    bool opaque = false;   // every pixel of src is fully opaque (an opaque atlas frame)
 };
 
 // Counters the tests and benches read; reset by the owner when it likes.
@@ -79,6 +81,10 @@ public:
     // (its bounding box when turned), intersected with any enclosing one, until popScissor.
     virtual void pushScissor(const AffineTransform& nodeToWorld, const Rect& local) {}
     virtual void popScissor() {}
+
+    // Moves up to `bytes` of a texture's pixels to this renderer ahead of its first draw;
+    // true once all of it is there (backends without uploads: at once).
+    virtual bool uploadAhead(Texture2D* t, size_t bytes) { return true; }
 
     // The last drawn picture (ARGB8888, rows top to bottom); false without pixels.
     virtual bool readPixels(std::vector<uint32_t>& argb, int& w, int& h) { return false; }

@@ -18,6 +18,38 @@ SDL_BlendMode sdlBlend(BlendMode b) {
 int roundi(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 }  // namespace
 
+void replaySdlCalls(SDL_Renderer* r, const std::vector<SdlCall>& calls) {
+    for (const SdlCall& c : calls) {
+        switch (c.kind) {
+            case SdlCall::Kind::Copy:
+                SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+                SDL_SetTextureAlphaMod(c.texture, c.color.a);
+                SDL_SetTextureBlendMode(c.texture, c.blend);
+                SDL_RenderCopy(r, c.texture, &c.src, &c.dst);
+                break;
+            case SdlCall::Kind::Fill:
+                SDL_SetRenderDrawBlendMode(r, c.blend);
+                SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
+                SDL_RenderFillRect(r, &c.dst);
+                break;
+            case SdlCall::Kind::Geometry:
+                if (c.texture) {
+                    SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+                    SDL_SetTextureAlphaMod(c.texture, 255);
+                    SDL_SetTextureBlendMode(c.texture, c.blend);
+                } else {
+                    SDL_SetRenderDrawBlendMode(r, c.blend);
+                }
+                SDL_RenderGeometry(r, c.texture, c.vertices.data(), static_cast<int>(c.vertices.size()),
+                                   c.indices.data(), static_cast<int>(c.indices.size()));
+                break;
+            case SdlCall::Kind::ClipRect:
+                SDL_RenderSetClipRect(r, c.dst.w > 0 ? &c.dst : nullptr);
+                break;
+        }
+    }
+}
+
 SdlRenderer::SdlRenderer() = default;
 SdlRenderer::~SdlRenderer() { detach(); }
 
@@ -107,16 +139,32 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
             SDL_Rect src{roundi(q.src.origin.x), roundi(q.src.origin.y), roundi(q.src.size.width),
                          roundi(q.src.size.height)};
             // An opaque copy over anything is the copy itself: skip the blending work.
-            bool opaque = q.blend == BlendMode::Normal && color.a == 255 && tex->isOpaque();
+            bool opaque = q.blend == BlendMode::Normal && color.a == 255 && (q.opaque || tex->isOpaque());
             SDL_SetTextureColorMod(st, color.r, color.g, color.b);
             SDL_SetTextureAlphaMod(st, color.a);
-            SDL_SetTextureBlendMode(st, opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend));
+            SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend);
+            SDL_SetTextureBlendMode(st, mode);
             SDL_RenderCopy(sdl_, st, &src, &dst);
+            if (log_) {
+                SdlCall call;
+                call.kind = SdlCall::Kind::Copy;
+                call.texture = st, call.src = src, call.dst = dst, call.blend = mode;
+                call.color = {color.r, color.g, color.b, color.a};
+                log_->push_back(std::move(call));
+            }
         } else {
             bool opaque = q.blend == BlendMode::Normal && color.a == 255;
-            SDL_SetRenderDrawBlendMode(sdl_, opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend));
+            SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend);
+            SDL_SetRenderDrawBlendMode(sdl_, mode);
             SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
             SDL_RenderFillRect(sdl_, &dst);
+            if (log_) {
+                SdlCall call;
+                call.kind = SdlCall::Kind::Fill;
+                call.dst = dst, call.blend = mode;
+                call.color = {color.r, color.g, color.b, color.a};
+                log_->push_back(std::move(call));
+            }
         }
         return;
     }
@@ -157,6 +205,17 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
         SDL_SetRenderDrawBlendMode(sdl_, sdlBlend(q.blend));
     }
     stats_.triangles += 2;
+    if (log_) {
+        SdlCall call;
+        call.kind = SdlCall::Kind::Geometry;
+        call.texture = st, call.blend = sdlBlend(q.blend);
+        call.vertices.assign(v, v + 4);
+        // Turned regions go as one triangle a call (see below).
+        for (int part = 0; part < (q.rotated ? 2 : 1); ++part) {
+            call.indices.assign(idx + 3 * part, idx + (q.rotated ? 3 * part + 3 : 6));
+            log_->push_back(call);
+        }
+    }
     if (q.rotated) {
         // SDL's software renderer turns a textured two-triangle rectangle into a copy and
         // takes turned texture coordinates for a flip; one triangle at a time avoids that.
@@ -195,6 +254,14 @@ void SdlRenderer::drawTriangles(const AffineTransform& nodeToWorld, Texture2D* t
     }
     stats_.triangles += indexCount / 3;
     SDL_RenderGeometry(sdl_, st, v.data(), count, indices, indexCount);
+    if (log_) {
+        SdlCall call;
+        call.kind = SdlCall::Kind::Geometry;
+        call.texture = st, call.blend = sdlBlend(blend);
+        call.vertices = v;
+        call.indices.assign(indices, indices + indexCount);
+        log_->push_back(std::move(call));
+    }
 }
 
 SDL_Texture* SdlRenderer::currentTarget() {
@@ -259,6 +326,16 @@ void SdlRenderer::bindTarget(SDL_Texture* target) {
         SDL_Rect r{s.x0, s.y0, std::max(0, s.x1 - s.x0), std::max(0, s.y1 - s.y0)};
         if (r.w == 0 || r.h == 0) r = {-2, -2, 1, 1};  // nothing visible
         SDL_RenderSetClipRect(sdl_, &r);
+    }
+    if (log_) {
+        SdlCall call;
+        call.kind = SdlCall::Kind::ClipRect;
+        if (!scissors_.empty()) {
+            const Scissor& s = scissors_.back();
+            call.dst = {s.x0, s.y0, std::max(0, s.x1 - s.x0), std::max(0, s.y1 - s.y0)};
+            if (call.dst.w == 0 || call.dst.h == 0) call.dst = {-2, -2, 1, 1};
+        }
+        log_->push_back(std::move(call));
     }
 }
 
@@ -357,6 +434,13 @@ void SdlRenderer::endClip(float alphaThreshold, bool inverted) {
     }
     releaseTarget(c.content);
     releaseTarget(c.mask);
+}
+
+bool SdlRenderer::uploadAhead(Texture2D* t, size_t bytes) {
+    if (!sdl_ || !t || t->getPixelsWide() <= 0) return true;
+    if (t->isUploadedTo(sdl_)) return true;
+    size_t rowBytes = static_cast<size_t>(t->getPixelsWide()) * 4;
+    return t->uploadAhead(sdl_, static_cast<int>(std::max<size_t>(1, bytes / rowBytes)));
 }
 
 bool SdlRenderer::readPixels(std::vector<uint32_t>& argb, int& w, int& h) {

@@ -1,14 +1,27 @@
 // SdlRenderer.h: the drawing shared by the window and offscreen backends, on an SDL_Renderer.
 #pragma once
+#include <SDL.h>
+
 #include <vector>
 
 #include "engine/render/Renderer.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
-struct SDL_Vertex;
-
 namespace eng {
+
+// One SDL drawing call as the renderer issued it, for replaying the same pixel work raw.
+struct SdlCall {
+    enum class Kind : uint8_t { Copy, Fill, Geometry, ClipRect };
+    Kind kind = Kind::Copy;
+    SDL_Texture* texture = nullptr;
+    SDL_Rect src{}, dst{};  // Copy: both; Fill: dst; ClipRect: dst (w 0: none)
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_Color color{255, 255, 255, 255};  // colour and alpha mod, or the fill colour
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
+// Issues recorded calls on a renderer, nothing else.
+void replaySdlCalls(SDL_Renderer* r, const std::vector<SdlCall>& calls);
 
 class SdlRenderer : public Renderer {
 public:
@@ -30,6 +43,7 @@ public:
     void pushScissor(const AffineTransform& nodeToWorld, const Rect& local) override;
     void popScissor() override;
 
+    bool uploadAhead(Texture2D* t, size_t bytes) override;
     bool readPixels(std::vector<uint32_t>& argb, int& w, int& h) override;
     bool savePng(const std::string& path) override;
 
@@ -37,6 +51,8 @@ public:
     // Plain copies for axis-aligned quads (on by default); off draws everything as geometry.
     void setFastPathEnabled(bool on) { fastPath_ = on; }
     bool isFastPathEnabled() const { return fastPath_; }
+    // Appends every drawing call of the frames that follow (null: stop recording).
+    void setCallLog(std::vector<SdlCall>* log) { log_ = log; }
 
 protected:
     SdlRenderer();
@@ -81,6 +97,7 @@ private:
     bool readRect(SDL_Texture* target, int x, int y, int w, int h, std::vector<uint32_t>& out);
 
     bool fastPath_ = true;
+    std::vector<SdlCall>* log_ = nullptr;
     std::vector<SDL_Vertex> scratch_;
     std::vector<ClipLayer> clips_;
     struct Scissor {

@@ -30,6 +30,9 @@ public:
     Size getOriginalSize() const;
     // Where the trimmed image sits inside the original, in design units (y up).
     Rect getTrimmedRectInContent() const;
+    // Every pixel of the region fully opaque: drawn untinted it is a plain copy.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool o) { opaque_ = o; }
     const std::string& getName() const { return name_; }
     void setName(const std::string& n) { name_ = n; }
 
@@ -38,6 +41,7 @@ private:
     Ptr<Texture2D> texture_;
     Rect rect_;
     bool rotated_ = false;
+    bool opaque_ = false;
     Vec2 offset_;
     Size original_;
     std::string name_;

@@ -58,6 +58,9 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistXml, Text
         Rect stored = rotated ? Rect(x, y, h, w) : Rect(x, y, w, h);
         Ptr<SpriteFrame> frame = SpriteFrame::create(texture, stored, rotated, Vec2(ox, oy), Size(sw, sh));
         if (!frame) continue;
+        // Atlases say which frames are opaque; older ones are looked at once here.
+        const PlistValue& opaque = f["opaque"];
+        frame->setOpaque(!opaque.isNull() ? opaque.asBool(false) : texture->isRegionOpaque(stored));
         frame->setName(name);
         frames_[name] = frame;
         names.insert(name);

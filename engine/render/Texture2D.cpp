@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/render/ImageHeader.h"
+#include "engine/render/PngDecoder.h"
 #include "engine/services/FileUtils.h"
 
 namespace eng {
@@ -48,7 +51,6 @@ uint32_t Texture2D::decodeCapFor(const std::string& fullPath) {
 
 SDL_Surface* Texture2D::decodeFile(const std::string& fullPath, uint32_t maxSide) {
     if (fullPath.empty()) return nullptr;
-    initImageOnce();
     // The header is checked before a decoder sees the file: a tiny file can claim a size
     // whose decoding takes gigabytes.
     std::vector<uint8_t> bytes;
@@ -62,6 +64,9 @@ SDL_Surface* Texture2D::decodeFile(const std::string& fullPath, uint32_t maxSide
         std::fprintf(stderr, "image: %s not decoded: %s\n", fullPath.c_str(), refusal.c_str());
         return nullptr;
     }
+    // PNG (every sheet) straight into the final format; other kinds through SDL_image.
+    if (SDL_Surface* png = PngDecoder::decode(fullPath)) return png;
+    initImageOnce();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!raw) return nullptr;
@@ -90,14 +95,31 @@ Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface) {
 
 Ptr<Texture2D> Texture2D::createWithFile(const std::string& fullPath) {
     Ptr<Texture2D> t = createWithSurface(decodeFile(fullPath, decodeCapFor(fullPath)));
-    if (t) t->path_ = fullPath;
+    if (t) {
+        t->path_ = fullPath;
+        t->reloadable_ = true;
+    }
     return t;
 }
 
 Texture2D::~Texture2D() {
     registry().erase(this);
-    for (auto& [r, tex] : uploads_) SDL_DestroyTexture(tex);
+    for (Upload& u : uploads_) SDL_DestroyTexture(u.texture);
     if (surface_) SDL_FreeSurface(surface_);
+}
+
+bool Texture2D::isRegionOpaque(const Rect& r) const {
+    if (opaque_) return true;
+    if (!surface_ || SDL_MUSTLOCK(surface_)) return false;
+    int x0 = static_cast<int>(r.getMinX()), y0 = static_cast<int>(r.getMinY());
+    int x1 = static_cast<int>(std::ceil(r.getMaxX())), y1 = static_cast<int>(std::ceil(r.getMaxY()));
+    if (x0 < 0 || y0 < 0 || x1 > w_ || y1 > h_ || x1 <= x0 || y1 <= y0) return false;
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+        for (int x = x0; x < x1; ++x)
+            if ((row[x] >> 24) != 255) return false;
+    }
+    return true;
 }
 
 Size Texture2D::getContentSize() const {
@@ -106,29 +128,82 @@ Size Texture2D::getContentSize() const {
     return {w_ / csf, h_ / csf};
 }
 
-SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
-    for (auto& [owner, tex] : uploads_)
-        if (owner == r) return tex;
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, surface_);
+SDL_Surface* Texture2D::getSurface() const {
+    if (!surface_ && reloadable_ && !path_.empty()) {
+        SDL_Surface* s = decodeFile(path_, decodeCapFor(path_));
+        // The file must still hold the same image; anything else is not this texture.
+        if (s && (s->w != w_ || s->h != h_)) {
+            SDL_FreeSurface(s);
+            s = nullptr;
+        }
+        surface_ = s;
+    }
+    return surface_;
+}
+
+Texture2D::Upload* Texture2D::uploadFor(SDL_Renderer* r) {
+    for (Upload& u : uploads_)
+        if (u.renderer == r) return &u;
+    SDL_Surface* pixels = getSurface();
+    if (!pixels) return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w_, h_);
     if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     // Nearest: atlas neighbours never bleed in, and software and hardware sample alike.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-    uploads_.emplace_back(r, tex);
-    return tex;
+    uploads_.push_back({r, tex, 0});
+    return &uploads_.back();
+}
+
+bool Texture2D::copyRows(Upload& u, int rows) {
+    if (u.rowsDone >= h_) return true;
+    SDL_Surface* pixels = getSurface();
+    if (!pixels) return false;
+    int n = std::min(rows, h_ - u.rowsDone);
+    SDL_Rect band{0, u.rowsDone, w_, n};
+    const uint8_t* src = static_cast<const uint8_t*>(pixels->pixels) + static_cast<size_t>(u.rowsDone) * pixels->pitch;
+    if (SDL_UpdateTexture(u.texture, &band, src, pixels->pitch) != 0) return false;
+    u.rowsDone += n;
+    if (u.rowsDone < h_) return false;
+    bool everyUploadDone = std::all_of(uploads_.begin(), uploads_.end(), [this](const Upload& o) { return o.rowsDone >= h_; });
+    if (reloadable_ && everyUploadDone) {
+        // The uploads hold the picture now; a lost renderer reloads it from the file.
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+    }
+    return true;
+}
+
+SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
+    Upload* u = uploadFor(r);
+    if (!u) return nullptr;
+    if (u->rowsDone < h_ && !copyRows(*u, h_)) return nullptr;
+    return u->texture;
+}
+
+bool Texture2D::uploadAhead(SDL_Renderer* r, int rows) {
+    Upload* u = uploadFor(r);
+    return u && copyRows(*u, std::max(1, rows));
+}
+
+bool Texture2D::isUploadedTo(SDL_Renderer* r) const {
+    for (const Upload& u : uploads_)
+        if (u.renderer == r) return u.rowsDone >= h_;
+    return false;
 }
 
 void Texture2D::surfaceChanged() {
+    reloadable_ = false;  // the pixels were changed in memory: they are the only copy
     opaque_ = surface_ && allOpaque(surface_);
-    for (auto& [r, tex] : uploads_) SDL_DestroyTexture(tex);
+    for (Upload& u : uploads_) SDL_DestroyTexture(u.texture);
     uploads_.clear();
 }
 
 void Texture2D::forgetRenderer(SDL_Renderer* r) {
     for (Texture2D* t : registry()) {
         for (auto it = t->uploads_.begin(); it != t->uploads_.end();) {
-            if (it->first == r) {
-                SDL_DestroyTexture(it->second);
+            if (it->renderer == r) {
+                SDL_DestroyTexture(it->texture);
                 it = t->uploads_.erase(it);
             } else {
                 ++it;

@@ -31,14 +31,27 @@ public:
     int getPixelsHigh() const { return h_; }
     // Size in design units: pixels divided by the director's content scale factor.
     Size getContentSize() const;
-    SDL_Surface* getSurface() const { return surface_; }
+    // The decoded pixels; a file's texture drops them once uploaded and decodes the file
+    // again when asked (null if that fails).
+    SDL_Surface* getSurface() const;
+    // Pixels held in memory now (false once dropped after an upload).
+    bool hasDecodedPixels() const { return surface_ != nullptr; }
+    // The texture's image is the file at its path: its pixels may be dropped after uploads.
+    void setReloadableFromFile(bool r) { reloadable_ = r; }
+    bool isReloadableFromFile() const { return reloadable_; }
     // Every pixel fully opaque: copies may skip blending (same pixels, less work).
     bool isOpaque() const { return opaque_; }
+    // Every pixel of a region (pixels, top-left origin) fully opaque; false without pixels.
+    bool isRegionOpaque(const Rect& r) const;
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& p) { path_ = p; }
 
     // The uploaded texture for a renderer (created on first use; nearest sampling, blended).
     SDL_Texture* textureFor(SDL_Renderer* r);
+    // Uploads up to `rows` more rows for a renderer ahead of use, so a screen's first frame
+    // finds its sheets ready; true once the whole image is up.
+    bool uploadAhead(SDL_Renderer* r, int rows);
+    bool isUploadedTo(SDL_Renderer* r) const;
     // Call after changing the surface's pixels so every renderer uploads again (and the
     // opacity is looked at again).
     void surfaceChanged();
@@ -48,11 +61,19 @@ public:
 
 private:
     Texture2D() = default;
-    SDL_Surface* surface_ = nullptr;
+    mutable SDL_Surface* surface_ = nullptr;
+    bool reloadable_ = false;
     int w_ = 0, h_ = 0;
     bool opaque_ = false;
     std::string path_;
-    std::vector<std::pair<SDL_Renderer*, SDL_Texture*>> uploads_;
+    struct Upload {
+        SDL_Renderer* renderer;
+        SDL_Texture* texture;
+        int rowsDone;  // rows copied so far; the upload is usable once all h_ are in
+    };
+    Upload* uploadFor(SDL_Renderer* r);
+    bool copyRows(Upload& u, int rows);
+    std::vector<Upload> uploads_;
 };
 
 }  // namespace eng

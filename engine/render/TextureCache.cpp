@@ -113,6 +113,7 @@ void TextureCache::workerLoop() {
                 t = Texture2D::createWithSurface(surface);
                 if (t) {
                     t->setPath(key);
+                    t->setReloadableFromFile(true);
                     textures_[key] = t;
                 }
             }

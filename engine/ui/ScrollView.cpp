@@ -431,12 +431,22 @@ void ScrollView::visit(Renderer& r, const AffineTransform& parentToWorld, bool p
         Widget::visit(r, parentToWorld, parentDirty);
         return;
     }
+    AffineTransform toWorld = parentToWorld.concat(getNodeToParentTransform());
+    Rect view(0, 0, size_.width, size_.height);
+    if (std::fabs(toWorld.b) < 1e-5f && std::fabs(toWorld.c) < 1e-5f) {
+        // Unturned, the view is a rectangle of the frame: the renderer's scissor keeps exactly
+        // the pixels a stencil of the view would, without an offscreen pass.
+        r.pushScissor(toWorld, view);
+        Widget::visit(r, parentToWorld, parentDirty);
+        r.popScissor();
+        return;
+    }
     r.beginClip();
     Widget::visit(r, parentToWorld, parentDirty);
     r.beginClipStencil(1.0f);
     TexQuad q;
-    q.local = Rect(0, 0, size_.width, size_.height);
-    r.drawQuad(parentToWorld.concat(getNodeToParentTransform()), q);
+    q.local = view;
+    r.drawQuad(toWorld, q);
     r.endClip(1.0f, false);
 }
 

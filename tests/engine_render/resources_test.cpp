@@ -15,6 +15,8 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/FontCache.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/services/FileUtils.h"
@@ -275,6 +277,124 @@ TEST_F(FilesTest, FontMapResolvesGameFontNames) {
     EXPECT_EQ(FontCache::resolve("fonts/Other.ttf"), "");
     EXPECT_TRUE(Label::createWithTTF("hi", "fonts/Game-Font.ttf", 20));
     EXPECT_FALSE(Label::createWithTTF("hi", "fonts/Other.ttf", 20));
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of a surface as ARGB words, rows top to bottom.
+std::vector<uint32_t> words(SDL_Surface* s) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        out.insert(out.end(), row, row + s->w);
+    }
+    return out;
+}
+
+TEST_F(FilesTest, PngDecodesStraightToTheSamePixelsAsTheGeneralLoader) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    for (int i = 0; i < 35; ++i) px[i] = (uint32_t(i * 7) << 24) | (uint32_t(i * 13 & 255) << 16) | (uint32_t(i * 29 & 255) << 8) | uint32_t(255 - i);
+    std::string p = (dir / "mixed.png").string();
+    ASSERT_EQ(IMG_SavePNG(s, p.c_str()), 0);
+    SDL_Surface* direct = Texture2D::decodeFile(p);
+    SDL_Surface* raw = IMG_Load(p.c_str());
+    ASSERT_TRUE(direct && raw);
+    SDL_Surface* general = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    EXPECT_EQ(direct->format->format, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(words(direct), words(general));
+    SDL_FreeSurface(general);
+    SDL_FreeSurface(raw);
+    SDL_FreeSurface(direct);
+    SDL_FreeSurface(s);
+}
+
+TEST_F(FilesTest, AFileTextureDropsItsPixelsOnceUploadedAndReloadsThemFromTheFile) {
+    png("sheet.png", 16, 8, 0xff3366ccu);
+    Texture2D* t = TextureCache::getInstance()->addImage("sheet.png");
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->hasDecodedPixels());
+    {
+        auto r = OffscreenRenderer::create(32, 32);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(t->textureFor(r->sdl()));
+        EXPECT_FALSE(t->hasDecodedPixels());
+        EXPECT_TRUE(t->isUploadedTo(r->sdl()));
+    }  // a lost renderer: its upload goes with it
+    // Asked for, the pixels come back from the file; a new renderer uploads them again.
+    ASSERT_TRUE(t->getSurface());
+    EXPECT_EQ(static_cast<uint32_t*>(t->getSurface()->pixels)[0], 0xff3366ccu);
+    auto r2 = OffscreenRenderer::create(32, 32);
+    ASSERT_TRUE(r2);
+    EXPECT_TRUE(t->textureFor(r2->sdl()));
+
+    // A texture made in memory has no file to come back from: it keeps its pixels.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    Ptr<Texture2D> made = Texture2D::createWithSurface(s);
+    ASSERT_TRUE(made && made->textureFor(r2->sdl()));
+    EXPECT_TRUE(made->hasDecodedPixels());
+}
+
+TEST_F(FilesTest, SheetsUploadAheadInBandsAndDrawTheSamePicture) {
+    png("tall.png", 8, 300, 0xff20c040u);
+    Texture2D* t = TextureCache::getInstance()->addImage("tall.png");
+    ASSERT_TRUE(t);
+    Director* d = Director::getInstance();
+    d->setContentScaleFactor(1);
+    auto r = OffscreenRenderer::create(40, 320);
+    ASSERT_TRUE(r);
+    const size_t band = 8 * 4 * 100;  // 100 rows
+    EXPECT_FALSE(r->uploadAhead(t, band));
+    EXPECT_FALSE(r->uploadAhead(t, band));
+    EXPECT_TRUE(t->hasDecodedPixels());
+    EXPECT_FALSE(t->isUploadedTo(r->sdl()));
+    EXPECT_TRUE(r->uploadAhead(t, band));
+    EXPECT_TRUE(t->isUploadedTo(r->sdl()));
+    EXPECT_FALSE(t->hasDecodedPixels());
+    // Every band arrived: the last row is there as well as the first.
+    r->setDesignToFrame(AffineTransform());
+    r->beginFrame({0, 0, 0, 255});
+    TexQuad q;
+    q.texture = t;
+    q.local = Rect(0, 0, 8, 300);
+    q.src = Rect(0, 0, 8, 300);
+    q.color = {255, 255, 255, 255};
+    r->drawQuad(AffineTransform(), q);
+    r->endFrame();
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(r->readPixels(px, w, h));
+    EXPECT_EQ(px[static_cast<size_t>(h - 1) * w + 2] & 0xffffff, 0x20c040u);  // bottom row of the frame: image row 299
+    EXPECT_EQ(px[static_cast<size_t>(h - 300) * w + 2] & 0xffffff, 0x20c040u);  // image row 0
+}
+
+TEST_F(FilesTest, AtlasFramesKnowWhetherTheyAreOpaque) {
+    // Left half opaque, right half see-through.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0x80ffffffu);
+    SDL_Rect left{0, 0, 8, 8};
+    SDL_FillRect(s, &left, 0xff102030u);
+    ASSERT_EQ(IMG_SavePNG(s, (dir / "atlas.png").string().c_str()), 0);
+    SDL_FreeSurface(s);
+    auto frame = [](const char* name, const char* rect, const char* extra) {
+        return std::string("<key>") + name + "</key><dict><key>frame</key><string>" + rect +
+               "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+               "<key>sourceSize</key><string>{8,8}</string>" + extra + "</dict>";
+    };
+    write("atlas.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" +
+                             frame("solid", "{{0,0},{8,8}}", "") + frame("glass", "{{8,0},{8,8}}", "") +
+                             frame("said-opaque", "{{0,0},{8,8}}", "<key>opaque</key><true/>") +
+                             frame("said-not", "{{0,0},{8,8}}", "<key>opaque</key><false/>") +
+                             "</dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>");
+    SpriteFrameCache* fc = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(fc->addSpriteFramesWithFile("atlas.plist", "atlas.png"));
+    ASSERT_TRUE(fc->getSpriteFrameByName("solid") && fc->getSpriteFrameByName("glass"));
+    EXPECT_TRUE(fc->getSpriteFrameByName("solid")->isOpaque());  // looked at: no flag in the file
+    EXPECT_FALSE(fc->getSpriteFrameByName("glass")->isOpaque());
+    EXPECT_TRUE(fc->getSpriteFrameByName("said-opaque")->isOpaque());  // the atlas's word
+    EXPECT_FALSE(fc->getSpriteFrameByName("said-not")->isOpaque());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // ScrollViewTest.cpp: dragging, bounce back, inertia, timed scrolls and cancelled children.
 #include <cmath>
 
+#include "../engine_render/PictureCompare.h"
 #include "UiTestSupport.h"
+#include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/LayerGradient.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/ui/Button.h"
@@ -188,5 +191,86 @@ TEST_F(ScrollViewTest, DrawsOnlyInsideItsRectangle) {
     step();
     ASSERT_TRUE(r->readPixels(px, w, h));
     EXPECT_EQ(at(250, 600), 0xff0000u);
+    eng::Director::getInstance()->setRenderer(nullptr);
+}
+
+namespace {
+// A gradient and half-transparent patches crossing every edge of the view's window
+// (world 100..400 x 100..500), added to `parent` whose origin is at world `origin`.
+void addCrossingContent(eng::Node* parent, Vec2 origin) {
+    auto back = eng::LayerGradient::create(eng::Color4B{20, 120, 220, 255}, eng::Color4B{240, 200, 40, 255});
+    back->setContentSize(Size(500, 600));
+    back->setPosition(Vec2(0, 0) - origin);
+    parent->addChild(back.get());
+    const Vec2 spots[] = {{60, 200}, {360, 330}, {220, 70}, {180, 470}, {70, 460}, {370, 80}};
+    for (int i = 0; i < 6; ++i) {
+        auto patch = eng::LayerColor::create(eng::Color4B{200, 30, 90, static_cast<uint8_t>(80 + 30 * i)}, 90, 70);
+        patch->setPosition(spots[i] - origin);
+        parent->addChild(patch.get());
+    }
+}
+
+std::vector<uint32_t> grab(eng::OffscreenRenderer& r) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    r.readPixels(px, w, h);
+    return px;
+}
+}  // namespace
+
+TEST_F(ScrollViewTest, ScissorClipDrawsWhatAStencilOfTheViewDraws) {
+    // A frame smaller than the design, so the view's edges fall between design units.
+    auto* d = eng::Director::getInstance();
+    auto r = eng::OffscreenRenderer::create(512, 768);
+    ASSERT_TRUE(r);
+    d->setFrameSize(Size(512, 768));
+    d->setDesignResolutionSize(640, 960);
+    d->setRenderer(r.get());
+    view_->setScrollBarEnabled(false);
+    view_->jumpToOffset({0, 0.35f});
+    step();
+    addCrossingContent(view_.get(), view_->getInnerContainer()->convertToWorldSpace(Vec2(0, 0)));
+    step();
+    r->stats() = {};
+    view_->getInnerContainer()->setOpacity(254);  // something changed: draw again
+    view_->getInnerContainer()->setOpacity(255);
+    step();
+    EXPECT_EQ(r->stats().clips, 0u);  // no offscreen pass for an unturned view
+    std::vector<uint32_t> scissored = grab(*r);
+
+    EXPECT_GT(r->stats().framesDrawn, 0u);
+    // The same content at the same place, clipped by a stencil rectangle of the view.
+    view_->removeFromParent();
+    auto stencil = eng::LayerColor::create(eng::Color4B{255, 255, 255, 255}, 300, 400);
+    stencil->setPosition(100, 100);
+    auto clip = eng::ClippingNode::create(stencil.get());
+    addCrossingContent(clip.get(), Vec2(0, 0));
+    scene()->addChild(clip.get());
+    step();
+    EXPECT_GT(r->stats().clips, 0u);
+    std::vector<uint32_t> stencilled = grab(*r);
+    ASSERT_EQ(scissored.size(), stencilled.size());
+    EXPECT_EQ(rt::nearMismatches(scissored, stencilled, 512, 768), 0u);
+    EXPECT_EQ(rt::nearMismatches(stencilled, scissored, 512, 768), 0u);
+    d->setRenderer(nullptr);
+}
+
+TEST_F(ScrollViewTest, ATurnedViewStillClipsToItsShape) {
+    auto r = eng::OffscreenRenderer::create(640, 960);
+    ASSERT_TRUE(r);
+    eng::Director::getInstance()->setRenderer(r.get());
+    auto red = eng::LayerColor::create(eng::Color4B{255, 0, 0, 255}, 2000, 2000);
+    red->setPosition(-500, -500);
+    view_->addChild(red.get());
+    view_->setAnchorPoint(Vec2(0.5f, 0.5f));
+    view_->setPosition(320, 480);
+    view_->setRotation(45);
+    step();
+    std::vector<uint32_t> px = grab(*r);
+    auto at = [&](int x, int yUp) { return px[static_cast<size_t>(960 - 1 - yUp) * 640 + x] & 0xffffff; };
+    EXPECT_EQ(at(320, 480), 0xff0000u);
+    // Inside the turned view's bounding box but outside the view itself.
+    EXPECT_NE(at(320 - 240, 480 + 240), 0xff0000u);
+    EXPECT_GT(r->stats().clips, 0u);
     eng::Director::getInstance()->setRenderer(nullptr);
 }

@@ -87,6 +87,21 @@ cairo_surface_t* composePage(const std::vector<PackItem>& items, const PackResul
     return page;
 }
 
+// Every pixel fully covered: the game draws such frames without blending.
+static bool frameOpaque(const PackItem& it) {
+    cairo_surface_t* img = it.image;
+    if (cairo_image_surface_get_format(img) != CAIRO_FORMAT_ARGB32) return true;
+    cairo_surface_flush(img);
+    const unsigned char* data = cairo_image_surface_get_data(img);
+    int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < imgH(it); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+        for (int x = 0; x < imgW(it); ++x)
+            if ((row[x] >> 24) != 255) return false;
+    }
+    return true;
+}
+
 std::string atlasPlist(const std::vector<PackItem>& items, const PackResult& r,
                        const std::string& textureName) {
     std::vector<const PackItem*> sorted;
@@ -101,6 +116,7 @@ std::string atlasPlist(const std::vector<PackItem>& items, const PackResult& r,
         o << "    <key>" << escape(it->name) << "</key>\n    <dict>\n"
           << "      <key>frame</key><string>{{" << it->x << "," << it->y << "},{" << w << "," << h << "}}</string>\n"
           << "      <key>offset</key><string>{0,0}</string>\n"
+          << "      <key>opaque</key>" << (frameOpaque(*it) ? "<true/>" : "<false/>") << "\n"
           << "      <key>rotated</key><false/>\n"
           << "      <key>sourceSize</key><string>{" << w << "," << h << "}</string>\n"
           << "    </dict>\n";

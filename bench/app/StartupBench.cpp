@@ -1,0 +1,121 @@
+// StartupBench.cpp: runs the game headless as a child process. Start to first frame: from the
+// spawn to the answer of the first command (the first frame is drawn before any command is
+// read), against spawning the same program for `--version` (libraries loaded, no game).
+// Peak RSS: the child's maximum resident set after reaching the lobby (goal <= 64 MB).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Child {
+    double firstAnswerMs = 0;
+    double maxRssMb = 0;
+    bool ok = false;
+};
+
+// Spawns tavora with args, writes `input` to it, and waits for the first answer line and exit.
+Child run(const std::vector<std::string>& args, const std::string& input) {
+    Child c;
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return c;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::vector<char*> argv{const_cast<char*>(TAVORA_EXE)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, TAVORA_EXE, &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(in[0]);
+    close(out[1]);
+    if (rc != 0) return c;
+    if (!input.empty()) (void)!write(in[1], input.data(), input.size());
+    close(in[1]);
+    char ch;
+    bool first = true;
+    while (read(out[0], &ch, 1) == 1) {
+        if (first && ch == '\n') {
+            c.firstAnswerMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            first = false;
+        }
+    }
+    if (first) c.firstAnswerMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    close(out[0]);
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    c.maxRssMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+    c.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return c;
+}
+
+std::string dataDir() {
+    static std::string d = [] {
+        char tmpl[] = "/tmp/tavora-bench-XXXXXX";
+        const char* p = mkdtemp(tmpl);
+        return std::string(p ? p : "/tmp");
+    }();
+    return d;
+}
+
+const char* kSizes[] = {"640x1136", "1536x2048"};
+
+void BM_BareProgramStart(benchmark::State& state) {
+    double ms = 0;
+    for (auto _ : state) ms += run({"--version"}, "").firstAnswerMs;
+    state.counters["start_ms"] = ms / static_cast<double>(state.iterations());
+}
+
+// The first answer comes after the first frame.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    const char* size = kSizes[state.range(0)];
+    double ms = 0;
+    for (auto _ : state) {
+        Child c = run({"--headless", "--size", size, "--data-dir", dataDir()}, "scene\nquit\n");
+        if (!c.ok) state.SkipWithError("tavora failed");
+        ms += c.firstAnswerMs;
+    }
+    state.counters["first_frame_ms"] = ms / static_cast<double>(state.iterations());
+    state.SetLabel(size);
+}
+
+// Splash, first-run lobby, a few seconds on it.
+void BM_PeakRssAtLobby(benchmark::State& state) {
+    const char* size = kSizes[state.range(0)];
+    double mb = 0, bare = 0;
+    for (auto _ : state) {
+        Child c = run({"--headless", "--size", size, "--data-dir", dataDir()}, "settle\nstep 3.5\nstep 4\nquit\n");
+        if (!c.ok) state.SkipWithError("tavora failed");
+        mb = std::max(mb, c.maxRssMb);
+        bare = std::max(bare, run({"--version"}, "").maxRssMb);
+    }
+    state.counters["peak_rss_mb"] = mb;
+    state.counters["bare_program_rss_mb"] = bare;
+    state.counters["goal_mb"] = 64;
+    state.SetLabel(size);
+}
+
+BENCHMARK(BM_BareProgramStart)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PeakRssAtLobby)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
