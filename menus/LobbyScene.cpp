@@ -209,12 +209,23 @@ void LobbyScene::onTouchCategory(eng::Sprite* tile) {
             revertTouchChanges(tile);
             showUnlockDialog(id);
             break;
+        // A level file that does not load has told the player so: the tile comes back up and
+        // the lobby takes touches again.
         case LobbyRules::TileAction::OpenCompleted:
-            if (puzzleHelper_->init(id, false)) showLevelEntryAnim(tile);
+            if (puzzleHelper_->init(id, false))
+                showLevelEntryAnim(tile);
+            else
+                revertTouchChanges(tile);
             break;
-        case LobbyRules::TileAction::Download: showDownloadCategoryDialog(id); break;
+        case LobbyRules::TileAction::Download:
+            revertTouchChanges(tile);
+            showDownloadCategoryDialog(id);
+            break;
         case LobbyRules::TileAction::Open:
-            if (puzzleHelper_->init(id, true)) showLevelEntryAnim(tile);
+            if (puzzleHelper_->init(id, true))
+                showLevelEntryAnim(tile);
+            else
+                revertTouchChanges(tile);
             break;
     }
 }
@@ -304,8 +315,14 @@ void LobbyScene::onEnter() {
             showUpdateDialog(true);
             game->setLastDayShownUpdateDialog(RetentionHelper::getInstance()->getDay());
             break;
-        case Greeting::HintCategory: showTutorialHowToPlayCategory(); break;
-        case Greeting::HintUnlock: showTutorialHowToUnlockCatgory(); break;
+        // The hints point at tiles: without a catalogue (it failed to load, and said so) there
+        // is nothing to point at, and a shade over an empty lobby would only swallow touches.
+        case Greeting::HintCategory:
+            if (tiles_.size() >= 4) showTutorialHowToPlayCategory();
+            break;
+        case Greeting::HintUnlock:
+            if (tiles_.size() >= 6) showTutorialHowToUnlockCatgory();
+            break;
         case Greeting::PendingAchievement: Achievements::getInstance()->showPendingUnlock(); break;
     }
 }
