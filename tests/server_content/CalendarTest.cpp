@@ -46,7 +46,7 @@ TEST(DailyCalendar, ThemedDaysTakeTheirLabelAndPicture) {
     data.pictureNames["🧥"] = "coat";
     data.pictureNames["⛄"] = "snowman without snow";
     const auto groups = calendarGroups({12}, {201711, 201704}, data, 7);
-    auto day = [&](const std::string& archive) -> const DaySpec& {
+    auto day = [&](const std::string& archive) -> const CalendarDay& {
         for (const auto& g : groups)
             for (const auto& d : g.days)
                 if (d.archive == archive) return d;

@@ -40,8 +40,8 @@ Data& data() {
     return *d;
 }
 
-std::vector<DaySpec> days(int n, const std::string& label) {
-    std::vector<DaySpec> out;
+std::vector<CalendarDay> days(int n, const std::string& label) {
+    std::vector<CalendarDay> out;
     for (int d = 1; d <= n; ++d) out.push_back({{2017, 3, d}, "201703" + std::string(d < 10 ? "0" : "") + std::to_string(d), label, "🌱"});
     return out;
 }

@@ -113,7 +113,7 @@ std::vector<MonthGroup> calendarGroups(const std::vector<int>& months, const std
         for (size_t i = pictures.size(); i > 1; --i) std::swap(pictures[i - 1], pictures[rng.below(i)]);
         size_t next = 0;
         for (int d = 1; d <= monthDays(month, year); ++d) {
-            DaySpec s;
+            CalendarDay s;
             s.date = {year, month, d};
             char name[40];
             if (year) std::snprintf(name, sizeof name, "%04d%02d%02d", year, month, d);

@@ -13,7 +13,7 @@ struct MonthGroup {
     std::string key;        // "every-02" or "2017-03"
     int year = 0;           // 0 for the yearly archives
     int month = 0;
-    std::vector<DaySpec> days;
+    std::vector<CalendarDay> days;
 };
 
 bool isLeapYear(int year);

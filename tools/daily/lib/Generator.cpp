@@ -438,7 +438,7 @@ content::LevelWord wordObject(const Candidate& c, const std::string& packagesDir
 
 }  // namespace
 
-std::vector<DayPuzzle> generateMonth(const Pools& pools, const std::vector<DaySpec>& days,
+std::vector<DayPuzzle> generateMonth(const Pools& pools, const std::vector<CalendarDay>& days,
                                      uint64_t seed, const std::string& packagesDir, FilterLog& log,
                                      std::vector<std::string>& failures) {
     std::vector<DayPuzzle> out;
@@ -453,9 +453,9 @@ std::vector<DayPuzzle> generateMonth(const Pools& pools, const std::vector<DaySp
     };
     const std::vector<Candidate> textPool = share(pools.text, 3, days.size() * 8);
     const std::vector<Candidate> imagePool = share(pools.image, 2, days.size() * 3);
-    for (const DaySpec& spec : days) {
-        const Date& date = spec.date;
-        const std::string& archive = spec.archive;
+    for (const CalendarDay& day : days) {
+        const Date& date = day.date;
+        const std::string& archive = day.archive;
         Rng rng(mixSeed(seed, archive));
         bool done = false;
         for (int attempt = 0; attempt < 40 && !done; ++attempt) {
@@ -466,8 +466,8 @@ std::vector<DayPuzzle> generateMonth(const Pools& pools, const std::vector<DaySp
                 for (int tries = 0; tries < 200 && !pool.empty(); ++tries) {
                     const Candidate& c = pool[lean ? leaningPick(rng, pool.size()) : rng.below(pool.size())];
                     if (inPuzzle.count(c.answer)) continue;
-                    if (textGivesAway(spec.label, c.answer)) {
-                        log.reject(Reject::GivesAway, c.answer + " (the day's label \"" + spec.label + "\")");
+                    if (textGivesAway(day.label, c.answer)) {
+                        log.reject(Reject::GivesAway, c.answer + " (the day's label \"" + day.label + "\")");
                         continue;
                     }
                     if (used.count(c.answer)) {

@@ -65,7 +65,7 @@ struct Date {
     }
 };
 
-struct DaySpec {
+struct CalendarDay {
     Date date;              // year 0 for the archives used every year ("MMDD")
     std::string archive;    // "0214" or "20170301"
     std::string label;      // shown in the calendar's day band; no answer of the day hides in it
@@ -84,7 +84,7 @@ struct DayPuzzle {
 // twice in the group, no clue naming another answer of its puzzle and no answer named by the
 // day's label. The same pools, days and
 // seed give the same puzzles. Days whose puzzle cannot be laid out are left out and reported.
-std::vector<DayPuzzle> generateMonth(const Pools& pools, const std::vector<DaySpec>& days,
+std::vector<DayPuzzle> generateMonth(const Pools& pools, const std::vector<CalendarDay>& days,
                                      uint64_t seed, const std::string& packagesDir, FilterLog& log,
                                      std::vector<std::string>& failures);
 

@@ -433,11 +433,11 @@ Counts buildDaily(const DailyOptions& o) {
             if (std::find(o.sheetMonths.begin(), o.sheetMonths.end(), groups[i].key) == o.sheetMonths.end()) continue;
             std::vector<SheetPanel> panels;
             for (const auto& p : puzzles[i]) {
-                const auto spec = std::find_if(groups[i].days.begin(), groups[i].days.end(),
-                                               [&](const daily::DaySpec& d) { return d.archive == p.archive; });
+                const auto calendarDay = std::find_if(groups[i].days.begin(), groups[i].days.end(),
+                                               [&](const daily::CalendarDay& d) { return d.archive == p.archive; });
                 SheetPanel panel;
                 panel.title = p.archive + "  " + std::to_string(p.date.day) + " " + daily::monthName(p.date.month) +
-                              (p.date.year ? " " + std::to_string(p.date.year) : "") + "  -  " + spec->label;
+                              (p.date.year ? " " + std::to_string(p.date.year) : "") + "  -  " + calendarDay->label;
                 panel.level = p.level;
                 for (const auto& w : p.words) panel.descriptions.push_back(w.describe);
                 panels.push_back(std::move(panel));
