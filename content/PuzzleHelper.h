@@ -139,6 +139,9 @@ public:
     static int progressPercentage(int level, int solved, int words);
     // A name from a file or the network that may stand in a path: no separators, no "..".
     static bool isSafePathPart(const std::string& name);
+    // A progress key: fmt filled with the category, then the level (and the word).
+    static std::string progressKey(const char* fmt, const std::string& category, int level);
+    static std::string progressKey(const char* fmt, const std::string& category, int level, int word);
     // A downloadable category's id: 1 to 64 of A-Z, a-z, 0-9, '_' and '-'.
     static bool isCategoryIdValid(const std::string& id);
     // The level file of a category, packaged or downloaded.

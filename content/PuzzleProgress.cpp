@@ -16,15 +16,11 @@ namespace {
 eng::SettingsStore* store() { return eng::SettingsStore::getInstance(); }
 
 std::string fmtLevel(const char* fmt, const std::string& cat, int level) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, cat.c_str(), level);
-    return buf;
+    return PuzzleHelper::progressKey(fmt, cat, level);
 }
 
 std::string fmtWord(const char* fmt, const std::string& cat, int level, int word) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, cat.c_str(), level, word);
-    return buf;
+    return PuzzleHelper::progressKey(fmt, cat, level, word);
 }
 
 std::string writeIntArrayObject(const char* key, const std::vector<int>& v) {
@@ -49,6 +45,18 @@ std::vector<bool> flagsFrom(const std::string& text, const char* key, int words)
 constexpr int kQuestionRecordsPerLevel = 20;
 
 }  // namespace
+
+std::string PuzzleHelper::progressKey(const char* fmt, const std::string& category, int level) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, fmt, category.c_str(), level);
+    return buf;
+}
+
+std::string PuzzleHelper::progressKey(const char* fmt, const std::string& category, int level, int word) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, fmt, category.c_str(), level, word);
+    return buf;
+}
 
 std::string PuzzleHelper::keyLevel(const char* fmt, int level) const { return fmtLevel(fmt, category_, level); }
 

@@ -40,17 +40,9 @@ constexpr int kCatalogueWaitSteps = 120;
 // A sign-in reply older than this is asked again before "Existing" applies it.
 constexpr double kReplyFreshSeconds = 180;
 
-std::string fmt(const char* f, const std::string& s, int a) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, f, s.c_str(), a);
-    return buf;
-}
+std::string fmt(const char* f, const std::string& s, int a) { return PuzzleHelper::progressKey(f, s, a); }
 
-std::string fmt3(const char* f, const std::string& s, int a, int b) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, f, s.c_str(), a, b);
-    return buf;
-}
+std::string fmt3(const char* f, const std::string& s, int a, int b) { return PuzzleHelper::progressKey(f, s, a, b); }
 
 int64_t readStamp(const char* key) {
     const std::string s = store()->getStringForKey(key, "0");
