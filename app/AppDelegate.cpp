@@ -19,7 +19,7 @@
 #include "menus/LobbyScene.h"
 #include "menus/MenuCalls.h"
 #include "menus/TutorialScene.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "privacy/PrivacyScene.h"
 #include "rewards/AchievementsScene.h"
 #include "sync/SyncOption.h"

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/MpbGame.h"
+#include "app/GameEvents.h"
 #include "app/SceneHooks.h"
 #include "content/JsonRead.h"
 #include "content/PuzzleHelper.h"
 #include "engine/services/SettingsStore.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ bool FirebaseManager::giveBonusCoins(int count) {
     const int m = bonusSchedulePosition(count);
     for (int v : getGameParamIntVtr("bonus_coin_schedule")) {
         if (v == m) {
-            MpbGame::getInstance()->triggerDialogByNotif("dialog-bonus-coins");
+            GameEvents::triggerDialog("dialog-bonus-coins");
             return true;
         }
     }
@@ -145,23 +145,24 @@ void FirebaseManager::spendCoins(const std::string& itemName, int value) {
     PCTrackFirebaseEvent("spend_virtual_currency", jsonread::write(d));
 }
 
-void FirebaseManager::handleDeeplink(const std::string& link) {
+FirebaseManager::DeeplinkAd FirebaseManager::handleDeeplink(const std::string& link) {
+    DeeplinkAd ad;
     size_t at = link.find("/videoad");
     if (at != std::string::npos) {
         // A link must not be able to take coins: a negative amount pays nothing.
         int coins = toInt(link.substr(at + 8));
-        MpbGame::getInstance()->setRewardCoinForVideoAd(coins < 0 ? 0 : coins);
-        PCWatchVideoAd(WATCH_VIDEO_FOR_COINS);
-        return;
+        ad.kind = DeeplinkAd::VideoForCoins;
+        ad.coins = coins < 0 ? 0 : coins;
+        return ad;
     }
     at = link.find("/category/");
     if (at != std::string::npos) {
         std::string id = link.substr(at + 10);
         // The id names files and folders; one that could leave them is ignored.
         if (PuzzleHelper::isSafePathPart(id)) SceneHooks::get().requestLobby(id);
-        return;
+        return ad;
     }
-    if (link.find('/') == std::string::npos) return;
+    if (link.find('/') == std::string::npos) return ad;
     const std::string action = link.substr(1);
     if (action == "login") {
         PCFBConnect();
@@ -170,12 +171,13 @@ void FirebaseManager::handleDeeplink(const std::string& link) {
     } else if (action == "ratetheapp") {
         PCRateApp();
     } else if (action == "ratetheappdialog") {
-        if (getGameParamInt("rate_the_app") == 1) MpbGame::getInstance()->triggerDialogByNotif("dialog-rate");
+        if (getGameParamInt("rate_the_app") == 1) GameEvents::triggerDialog("dialog-rate");
     } else if (action == "dailyquiz") {
         if (SceneHooks::get().getRunningSceneTag() != kSceneDailyQuiz) SceneHooks::get().requestDailyQuiz(-1, -1);
     } else if (action == "achievements") {
         if (SceneHooks::get().getRunningSceneTag() != kSceneAchievements) SceneHooks::get().requestAchievements();
     } else if (action == "interstitial") {
-        PCShowFullscreenAd("DEEPLINK", true);
+        ad.kind = DeeplinkAd::Interstitial;
     }
+    return ad;
 }

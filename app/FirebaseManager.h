@@ -24,7 +24,13 @@ public:
 
     void earnCoins(int value, bool);
     void spendCoins(const std::string& itemName, int value);
-    void handleDeeplink(const std::string& link);
+    // What a deep link asks of the ads, which the bridge carries out under its own rules.
+    struct DeeplinkAd {
+        enum Kind { None, VideoForCoins, Interstitial } kind = None;
+        int coins = 0;  // VideoForCoins: the video's reward, never below 0
+    };
+    // Opens the scene, dialog or page a link names; an ad it asks for is returned.
+    DeeplinkAd handleDeeplink(const std::string& link);
 
     // The built-in parameter document.
     static const char* defaultDocument();

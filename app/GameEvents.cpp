@@ -1,6 +1,7 @@
 // GameEvents.cpp: custom events to the observers, then to the engine's event dispatcher.
 #include "app/GameEvents.h"
 
+#include <cstdio>
 #include <map>
 
 #include "engine/core/Director.h"
@@ -36,3 +37,10 @@ int GameEvents::addObserver(Observer observer) {
 }
 
 void GameEvents::removeObserver(int id) { observers().erase(id); }
+
+void GameEvents::triggerDialog(const std::string& name) {
+    // Receivers read a short C string.
+    char buf[30];
+    std::snprintf(buf, sizeof buf, "%s", name.c_str());
+    post(DIALOG_TRIGGER_NOTIFICATION, buf);
+}

@@ -20,6 +20,8 @@ public:
     // Dispatches a custom event on the engine's event dispatcher, synchronously: user data
     // need only live for the duration of the call. Main thread only.
     static void post(const std::string& name, void* userData = nullptr);
+    // Asks the running scene to open a dialog by name ("dialog-rate", ...).
+    static void triggerDialog(const std::string& name);
 
     // Observers see every post before the dispatcher does (tests and the automation log).
     using Observer = std::function<void(const std::string& name, const void* userData)>;

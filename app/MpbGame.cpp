@@ -8,11 +8,12 @@
 
 #include "app/FirebaseManager.h"
 #include "app/GameEvents.h"
+#include "content/CategoryLists.h"
 #include "content/JsonRead.h"
 #include "engine/core/Random.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/SettingsStore.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "rewards/Achievements.h"
 #include "rewards/RetentionHelper.h"
 #include "sync/SyncHelper.h"
@@ -38,7 +39,7 @@ void MpbGame::destroyInstance() { slot().reset(); }
 MpbGame::MpbGame() {
     store_ = eng::SettingsStore::getInstance();
     soundEnabled_ = store_->getBoolForKey("sound", true);
-    fbLogined_ = store_->getBoolForKey("fb-user", false);
+    fbLogined_ = store_->getBoolForKey(category_lists::kSocialSignInKey, false);
     fbShared_ = store_->getBoolForKey("fb-video-shared", false);
     tweeted_ = store_->getBoolForKey("tweeted", false);
     ad_ = store_->getBoolForKey("ad", true);
@@ -156,7 +157,7 @@ void MpbGame::preloadSounds() {
 
 void MpbGame::setFBLoginSuccess() {
     fbLogined_ = true;
-    store_->setBoolForKey("fb-user", true);
+    store_->setBoolForKey(category_lists::kSocialSignInKey, true);
     store_->flush();
     GameEvents::post(FB_CONNECT_NOTIFICATION);
 }
@@ -249,11 +250,9 @@ void MpbGame::setTutorialNeeded(TUTORIAL_TIME t, bool needed) {
     if (static_cast<size_t>(t) < tutorialNeeded_.size()) tutorialNeeded_[t] = needed;
 }
 
-std::vector<std::string> MpbGame::getStartingCategories() {
-    return {"popculture", "movies", "music", "animals", "celebrities"};
-}
+std::vector<std::string> MpbGame::getStartingCategories() { return category_lists::starting(); }
 
-std::vector<std::string> MpbGame::getVideoUnlockCategories() { return {"80s", "food"}; }
+std::vector<std::string> MpbGame::getVideoUnlockCategories() { return category_lists::videoUnlock(); }
 
 void MpbGame::setLastDayShownUpdateDialog(int day) {
     store_->setIntegerForKey("last_day_shown_update_dialog", day);
@@ -267,11 +266,7 @@ bool MpbGame::canShowUpdateDialog() {
     return PCIsUpdateAvailable();
 }
 
-void MpbGame::triggerDialogByNotif(const std::string& name) {
-    char buf[30];
-    std::snprintf(buf, sizeof buf, "%s", name.c_str());
-    GameEvents::post(DIALOG_TRIGGER_NOTIFICATION, buf);
-}
+void MpbGame::triggerDialogByNotif(const std::string& name) { GameEvents::triggerDialog(name); }
 
 void MpbGame::giveRewardsHandler(const char* json) {
     if (!json) return;

@@ -12,7 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventCustom.h"
 #include "engine/services/OpenUrl.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "privacy/CriticalUpdate.h"
 #include "privacy/DataSettings.h"
 #include "privacy/MoreApps.h"

@@ -1,13 +1,21 @@
 # Tavora.cmake: helpers shared by every folder's CMakeLists.txt.
 
-# tavora_library(NAME DIRS dir... [LIBS lib...]): a static library of every .cpp in the given
-# folders (relative to the calling folder), so a new file needs no CMake edit.
+# tavora_library(NAME DIRS dir... [SOURCES file...] [EXCLUDE file...] [LIBS lib...]): a static
+# library of every .cpp in the given folders (relative to the calling folder), so a new file
+# needs no CMake edit; SOURCES adds single files, EXCLUDE leaves files to another library.
 function(tavora_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;SOURCES;EXCLUDE;LIBS" ${ARGN})
+  # SOURCES and EXCLUDE: single files, for a folder that holds more than one library.
   set(srcs)
+  foreach(f ${ARG_SOURCES})
+    list(APPEND srcs "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+  endforeach()
   foreach(d ${ARG_DIRS})
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
     list(APPEND srcs ${found})
+  endforeach()
+  foreach(f ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
   endforeach()
   if(NOT srcs)
     # A folder whose sources are still to come still links.

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/MpbGame.h"
+#include "content/CategoryLists.h"
 #include "content/JsonRead.h"
 #include "content/LevelOrderRules.h"
 #include "content/RemoteCategoryHelper.h"
@@ -54,8 +54,8 @@ void PuzzleHelper::destroyInstance() { slot().reset(); }
 
 PuzzleHelper::PuzzleHelper() {
     doc_.SetArray();
-    starting_ = MpbGame::getStartingCategories();
-    videoUnlock_ = MpbGame::getVideoUnlockCategories();
+    starting_ = category_lists::starting();
+    videoUnlock_ = category_lists::videoUnlock();
     tutorial_ = {"popculture", "movies", "music", "animals"};
 }
 

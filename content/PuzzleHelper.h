@@ -1,5 +1,6 @@
 // PuzzleHelper.h: the category catalogue, the loaded level and the player's progress records.
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +140,8 @@ public:
     static int progressPercentage(int level, int solved, int words);
     // A name from a file or the network that may stand in a path: no separators, no "..".
     static bool isSafePathPart(const std::string& name);
+    // Run once the tutorial hint is first marked shown (the bridge shows the banner then).
+    static void setTutorialShownHook(std::function<void()> hook);
     // A progress key: fmt filled with the category, then the level (and the word).
     static std::string progressKey(const char* fmt, const std::string& category, int level);
     static std::string progressKey(const char* fmt, const std::string& category, int level, int word);
@@ -148,6 +151,8 @@ public:
     std::string levelFilePath(const std::string& category) const;
 
 private:
+    static std::function<void()>& tutorialShownHook();
+    bool isSocialSignedIn() const;
     PuzzleHelper();
     const rapidjson::Value* wordAt(int n) const;
     const rapidjson::Value* currentLevel() const;

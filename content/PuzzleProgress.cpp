@@ -2,14 +2,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/MpbGame.h"
+#include "content/CategoryLists.h"
 #include "content/JsonRead.h"
 #include "content/LevelOrderRules.h"
 #include "content/PuzzleHelper.h"
 #include "engine/core/Clock.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/SettingsStore.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 
 namespace {
 
@@ -303,14 +303,14 @@ bool PuzzleHelper::isAdUsedToExposeLetter(int word) const {
 
 bool PuzzleHelper::isCategoryLocked(const std::string& id) const {
     if (isCategoryForTutorial(id)) return false;
-    if (id == "social") return !MpbGame::getInstance()->isFBLogined();
+    if (id == "social") return !isSocialSignedIn();
     if (std::find(locked_.begin(), locked_.end(), id) != locked_.end())
         return store()->getBoolForKey("is_category_locked_" + id, true);
     return false;
 }
 
 bool PuzzleHelper::isCategoryUnlockedForever(const std::string& id) const {
-    if (id == "social") return MpbGame::getInstance()->isFBLogined();
+    if (id == "social") return isSocialSignedIn();
     if (std::find(locked_.begin(), locked_.end(), id) != locked_.end())
         return !store()->getBoolForKey("is_category_locked_" + id, true);
     return isCategoryFreeToStart(id);
@@ -361,8 +361,17 @@ void PuzzleHelper::setTutorialHintShown() {
     store()->setBoolForKey("tutorial-hint-shown", true);
     store()->flush();
     PCTrackEvent("How To Play Completion", "");
-    PCShowBanner();
+    if (tutorialShownHook()) tutorialShownHook()();
 }
+
+std::function<void()>& PuzzleHelper::tutorialShownHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void PuzzleHelper::setTutorialShownHook(std::function<void()> hook) { tutorialShownHook() = std::move(hook); }
+
+bool PuzzleHelper::isSocialSignedIn() const { return store()->getBoolForKey(category_lists::kSocialSignInKey, false); }
 
 int PuzzleHelper::getCurrTutorialHint() const {
     return store()->getIntegerForKey("tutorial-hint-show-next-" + category_, 0);

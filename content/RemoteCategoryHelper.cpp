@@ -15,7 +15,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/SettingsStore.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 
 namespace {
 constexpr const char* kCatalogue = "category-metadata.json";

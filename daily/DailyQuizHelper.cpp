@@ -15,7 +15,7 @@
 #include "engine/services/HttpClient.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/services/ZipArchive.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 
 namespace {
 using daily_rules::DayEntry;

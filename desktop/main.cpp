@@ -29,6 +29,7 @@
 #include "engine/services/SettingsStore.h"
 #include "platform/AutomationBridge.h"
 #include "platform/DesktopPlatform.h"
+#include "platform/PlatformBridge.h"
 #include "platform/PlatformSide.h"
 #include "platform/RecordingPlatform.h"
 
@@ -178,5 +179,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     configure(o, exePath(argv[0]));
+    // Every platform side answers through the bridge's callbacks.
+    installBridgeCallbacks();
     return o.headless ? runHeadless(o) : runWindowed(o);
 }

@@ -6,6 +6,7 @@
 #include "app/FirebaseManager.h"
 #include "engine/core/MainQueue.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/PlatformBridge.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setUpGameFolders();
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fm->handleRemoteConfig(text);
     fm->getGameParamInt("starting_coin_amount");
     fm->hasChestAt(0);
-    fm->handleDeeplink(text);
+    handleDeeplink(text);
     eng::MainQueue::clear();
     FirebaseManager::destroyInstance();
     return 0;

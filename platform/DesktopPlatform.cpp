@@ -32,7 +32,7 @@
 #include "engine/services/OpenUrl.h"
 #include "engine/services/SettingsStore.h"
 #include "platform/HouseAdCard.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCallbacks.h"
 #include "privacy/PrivacyRules.h"
 
 namespace {
@@ -138,7 +138,7 @@ bool DesktopPlatform::fetchRemoteConfig() {
     const GameConfig& cfg = GameConfig::getInstance();
     if (!cfg.remoteConfigUrl.empty()) {
         eng::HttpClient::getInstance().get(cfg.remoteConfigUrl, {}, [](const eng::HttpResponse& r) {
-            if (r.succeeded && r.statusCode == 200) handleRemoteConfig(r.bodyString());
+            if (r.succeeded && r.statusCode == 200) platformCallbacks().remoteConfig(r.bodyString());
         });
         return true;
     }
@@ -148,7 +148,7 @@ bool DesktopPlatform::fetchRemoteConfig() {
     std::string full = fu->isFileExist(path) ? path : fu->fullPathForFilename(cfg.remoteConfigFile);
     if (full.empty()) return false;
     std::string text = fu->getStringFromFile(full);
-    eng::MainQueue::post([text] { handleRemoteConfig(text); });
+    eng::MainQueue::post([text] { platformCallbacks().remoteConfig(text); });
     return true;
 }
 
@@ -181,7 +181,7 @@ std::string DesktopPlatform::getCountryCode() {
 void DesktopPlatform::showConfirmDialog(const std::string& title, const std::string& message) {
     eng::MessageBox::confirm(title, message, [](bool yes) {
         int v = yes ? 1 : 0;
-        eng::MainQueue::post([v] { handleConfirmAction(v); });
+        eng::MainQueue::post([v] { platformCallbacks().confirmAction(v); });
     });
 }
 
@@ -190,7 +190,7 @@ void DesktopPlatform::showBannerAd() {
     eng::Size frame = eng::Director::getInstance()->getFrameSize();
     int w = frame.width > 0 ? static_cast<int>(frame.width) : 640;
     int h = w * 50 / 320;
-    eng::MainQueue::post([w, h] { handleBannerAdLoaded(w, h); });
+    eng::MainQueue::post([w, h] { platformCallbacks().bannerAdLoaded(w, h); });
 }
 
 void DesktopPlatform::showHouseAd(const std::string& kind, std::function<void()> done) {
@@ -217,14 +217,14 @@ void DesktopPlatform::showFullscreenAd(const std::string&, bool) {
 }
 
 void DesktopPlatform::watchVideoAd(int) {
-    showHouseAd("rewarded", [] { handleGiveMoreCoins(R"({"type":"watch-video","coins":15})"); });
+    showHouseAd("rewarded", [] { platformCallbacks().giveMoreCoins(R"({"type":"watch-video","coins":15})"); });
 }
 
 namespace {
 // The phone's social SDK reports a finished like or follow; here opening our page is the action.
 void openSocialPage(const std::string& url, const std::string& achievementId) {
     if (!eng::OpenUrl::open(url)) return;
-    eng::MainQueue::post([achievementId] { handleAchievementUnlocked(achievementId); });
+    eng::MainQueue::post([achievementId] { platformCallbacks().achievementUnlocked(achievementId); });
 }
 }  // namespace
 
@@ -366,7 +366,7 @@ void DesktopPlatform::notifyConsent(int consent) {
 }
 
 void DesktopPlatform::start() {
-    if (adConsent() < 0) eng::MainQueue::post([] { handlePromptConsent(); });
+    if (adConsent() < 0) eng::MainQueue::post([] { platformCallbacks().promptConsent(); });
     checkForUpdate();
 }
 
@@ -398,11 +398,11 @@ void DesktopPlatform::startDownload(const std::string& url, const std::string& d
             int p = static_cast<int>(now * 99 / total);
             if (p == *last) return;
             *last = p;
-            handleDownloadProgress(reportName, p);
+            platformCallbacks().downloadProgress(reportName, p);
         };
         bool ok = eng::HttpClient::getInstance().downloadToFile(url, destination, progress);
         eng::MainQueue::post([reportName, ok] {
-            handleDownloadProgress(reportName, ok ? 100 : -1);
+            platformCallbacks().downloadProgress(reportName, ok ? 100 : -1);
             eng::MainQueue::endTask();
         });
     }).detach();
@@ -427,8 +427,8 @@ void reportLogin(const std::string& uid, const std::string& atkn) {
     w.Key("atkn");
     w.String(atkn.c_str());
     w.EndObject();
-    handleFBConnectSuccess();
-    handleFBAuthParams(std::string(buf.GetString(), buf.GetSize()));
+    platformCallbacks().fbConnectSuccess();
+    platformCallbacks().fbAuthParams(std::string(buf.GetString(), buf.GetSize()));
 }
 }  // namespace
 

@@ -1,4 +1,5 @@
-// PlatformBridge.cpp: the PC* calls with their game-side rules, and the handle* callbacks.
+// PlatformBridge.cpp: the PC* calls with their game-side rules, the handle* callbacks, and the
+// receiver that routes every platform side's answers to them.
 #include "platform/PlatformBridge.h"
 
 #include <cstdio>
@@ -11,28 +12,51 @@
 #include "content/RemoteCategoryHelper.h"
 #include "daily/DailyQuizHelper.h"
 #include "engine/services/SettingsStore.h"
+#include "platform/PlatformCallbacks.h"
 #include "platform/PlatformSide.h"
 #include "privacy/DataCollectionManager.h"
 #include "rewards/Achievements.h"
 #include "sync/SyncHelper.h"
 
 namespace {
-PlatformSide* side() { return getPlatformSide(); }
+
+// The handle* callbacks as the receiver of the platform side's answers.
+class GameCallbacks : public PlatformCallbacks {
+public:
+    void fbConnectSuccess() override { handleFBConnectSuccess(); }
+    void fbAuthParams(const std::string& json) override { handleFBAuthParams(json); }
+    void giveMoreCoins(const std::string& json) override { handleGiveMoreCoins(json); }
+    void videoAvailabilityChanged(bool available) override { handleVideoAvailabilityChanged(available); }
+    void bannerAdLoaded(int width, int height) override { handleBannerAdLoaded(width, height); }
+    void confirmAction(int value) override { handleConfirmAction(value); }
+    void downloadProgress(const std::string& fileName, int percent) override {
+        handleDownloadProgress(fileName, percent);
+    }
+    void achievementUnlocked(const std::string& achievementId) override { handleAchievementUnlocked(achievementId); }
+    void promptConsent() override { handlePromptConsent(); }
+    void collectUserData(const std::string& a, const std::string& b, const std::string& c) override {
+        handleCollectUserData(a, b, c);
+    }
+    void remoteConfig(const std::string& json) override { handleRemoteConfig(json); }
+    void deeplink(const std::string& link) override { handleDeeplink(link); }
+};
+
+PlatformSide* side() {
+    installBridgeCallbacks();
+    return getPlatformSide();
+}
+
 }  // namespace
 
-// ---- outgoing ------------------------------------------------------------------------------
-
-int PCGetOS() { return side()->getOS(); }
-
-bool PCIsInternetAvailable() { return side()->isInternetAvailable(); }
-
-void PCHapticFeedback(int kind) { side()->performHapticFeedback(kind); }
-
-std::string PCGetCountryCode() { return side()->getCountryCode(); }
-
-void PCShowConfirmDialog(const char* title, const char* message) {
-    side()->showConfirmDialog(title ? title : "", message ? message : "");
+void installBridgeCallbacks() {
+    static GameCallbacks callbacks;
+    if (hasPlatformCallbacks()) return;
+    setPlatformCallbacks(&callbacks);
+    // The banner waits for the tutorial; the content layer only says when that is done.
+    PuzzleHelper::setTutorialShownHook([] { PCShowBanner(); });
 }
+
+// ---- outgoing ------------------------------------------------------------------------------
 
 void PCShowBanner() {
     MpbGame* game = MpbGame::getInstance();
@@ -67,59 +91,11 @@ void PCWatchVideoAd(WATCH_VIDEO_FOR purpose) {
 
 bool PCIsVideoReady(WATCH_VIDEO_FOR purpose) { return side()->isVideoReady(static_cast<int>(purpose)); }
 
-void PCFBConnect() { side()->connectFB(); }
-
 void PCFBLogout() {
     // The session ends on this side too: no further request carries the old account's token.
     SyncHelper::getInstance()->logout();
     side()->fbLogout();
 }
-
-bool PCIsFBConnected() { return side()->isFBConnected(); }
-
-void PCFBLike() { side()->likeFB(); }
-
-void PCFollowOnTwitter() { side()->followTwitter(); }
-
-void PCShare(const std::string& triggeredBy) {
-    if (!side()->shareEmail()) return;
-    rapidjson::Document d;
-    d.SetObject();
-    d.AddMember("share_triggered_by",
-                rapidjson::Value(triggeredBy.c_str(), static_cast<rapidjson::SizeType>(triggeredBy.size()),
-                                 d.GetAllocator()),
-                d.GetAllocator());
-    PCTrackFirebaseEvent("share", jsonread::write(d));
-    PCTrackEvent("Share Clicked", "");
-}
-
-void PCRateApp() {
-    side()->onRateApp();
-    PCTrackFirebaseEvent("rate_the_app", "");
-    PCTrackEvent("Rate the App", "");
-}
-
-void PCSupportEmail(const std::string& text) { side()->supportEmail(text); }
-
-void PCTrackEvent(const std::string& name, const std::string& params) { side()->trackEvent(name, params); }
-
-void PCTrackFirebaseEvent(const std::string& name, const std::string& params) {
-    side()->trackFirebaseEvent(name, params);
-}
-
-void PCDownloadFile(const char* url, const char* destination, const char* fileName) {
-    side()->downloadFile(url ? url : "", destination ? destination : "", fileName ? fileName : "");
-}
-
-void PCDownloadFileFromAWS(const char* key, const char* destination) {
-    side()->downloadFileFromAWS(key ? key : "", destination ? destination : "");
-}
-
-void PCNotifyConsent(int consent) { side()->notifyConsent(consent); }
-
-void PCRequestData() { side()->requestUserData(); }
-
-bool PCIsUpdateAvailable() { return side()->isUpdateAvailable(); }
 
 // ---- rules ---------------------------------------------------------------------------------
 
@@ -225,4 +201,18 @@ void handleCollectUserData(const std::string& a, const std::string& b, const std
 
 void handleRemoteConfig(const std::string& json) { FirebaseManager::getInstance()->handleRemoteConfig(json); }
 
-void handleDeeplink(const std::string& link) { FirebaseManager::getInstance()->handleDeeplink(link); }
+void handleDeeplink(const std::string& link) {
+    // The parameters' owner reads the link; the ads it may ask for have rules of their own.
+    const FirebaseManager::DeeplinkAd ad = FirebaseManager::getInstance()->handleDeeplink(link);
+    switch (ad.kind) {
+        case FirebaseManager::DeeplinkAd::VideoForCoins:
+            MpbGame::getInstance()->setRewardCoinForVideoAd(ad.coins);
+            PCWatchVideoAd(WATCH_VIDEO_FOR_COINS);
+            break;
+        case FirebaseManager::DeeplinkAd::Interstitial:
+            PCShowFullscreenAd("DEEPLINK", true);
+            break;
+        case FirebaseManager::DeeplinkAd::None:
+            break;
+    }
+}

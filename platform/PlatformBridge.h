@@ -1,35 +1,19 @@
-// PlatformBridge.h: the game's calls to the platform side (PC*) and its callbacks (handle*).
+// PlatformBridge.h: the PC* calls that apply game rules (banner, ads, rewarded video, logout)
+// and the handle* callbacks that change game state. It sits above the game state; the
+// pass-through calls below it are in PlatformCalls.h (included here for callers of both).
 #pragma once
 #include <string>
 
 #include "app/MpbGame.h"
+#include "platform/PlatformCalls.h"
 
-// Outgoing. All on the main thread.
-int PCGetOS();
-bool PCIsInternetAvailable();
-void PCHapticFeedback(int kind);
-std::string PCGetCountryCode();
-void PCShowConfirmDialog(const char* title, const char* message);
+// Outgoing, with game rules. All on the main thread.
 void PCShowBanner();
 void PCHideBanner();
 void PCShowFullscreenAd(const std::string& placement, bool flag);
 void PCWatchVideoAd(WATCH_VIDEO_FOR purpose);
 bool PCIsVideoReady(WATCH_VIDEO_FOR purpose);
-void PCFBConnect();
 void PCFBLogout();
-bool PCIsFBConnected();
-void PCFBLike();
-void PCFollowOnTwitter();
-void PCShare(const std::string& triggeredBy);
-void PCRateApp();
-void PCSupportEmail(const std::string& text);
-void PCTrackEvent(const std::string& name, const std::string& params);
-void PCTrackFirebaseEvent(const std::string& name, const std::string& params);
-void PCDownloadFile(const char* url, const char* destination, const char* fileName);
-void PCDownloadFileFromAWS(const char* key, const char* destination);
-void PCNotifyConsent(int consent);
-void PCRequestData();
-bool PCIsUpdateAvailable();
 
 // Incoming. The platform side must call these on the main thread.
 void handleFBConnectSuccess();
@@ -44,6 +28,11 @@ void handlePromptConsent();
 void handleCollectUserData(const std::string& a, const std::string& b, const std::string& c);
 void handleRemoteConfig(const std::string& json);
 void handleDeeplink(const std::string& link);
+
+// Makes the handle* callbacks the receiver of every platform side's answers, and wires the
+// game-state layers' own hooks that need a rule call. Idempotent; the program's start calls it,
+// and so does every PC* call with game rules.
+void installBridgeCallbacks();
 
 // Plain rules behind the callbacks, public for their tests.
 namespace bridge_rules {

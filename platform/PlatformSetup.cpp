@@ -7,6 +7,7 @@
 #include "engine/automation/ScriptDriver.h"
 #include "platform/AutomationBridge.h"
 #include "platform/DesktopPlatform.h"
+#include "platform/PlatformBridge.h"
 #include "platform/PlatformSide.h"
 #include "platform/RecordingPlatform.h"
 
@@ -18,6 +19,7 @@ std::unique_ptr<AutomationBridge> gBridge;
 void installPlatform(bool headless, eng::ScriptDriver* driver) {
     GameConfig::getInstance().load();
     GameConfig::getInstance().configureHttp();
+    installBridgeCallbacks();
     if (headless) {
         setPlatformSide(&RecordingPlatform::shared());
         if (!gBridge) gBridge = std::make_unique<AutomationBridge>(&RecordingPlatform::shared());

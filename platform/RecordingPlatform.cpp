@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "engine/core/MainQueue.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCallbacks.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ void RecordingPlatform::showConfirmDialog(const std::string& title, const std::s
     record("showConfirmDialog", {q(title), q(message)});
     if (script.confirmAnswer) {
         int answer = *script.confirmAnswer;
-        eng::MainQueue::post([answer] { handleConfirmAction(answer); });
+        eng::MainQueue::post([answer] { platformCallbacks().confirmAction(answer); });
     }
 }
 
@@ -149,7 +149,7 @@ void RecordingPlatform::showBannerAd() {
     record("showBannerAd");
     if (script.bannerWidth > 0 && script.bannerHeight > 0) {
         int w = script.bannerWidth, h = script.bannerHeight;
-        eng::MainQueue::post([w, h] { handleBannerAdLoaded(w, h); });
+        eng::MainQueue::post([w, h] { platformCallbacks().bannerAdLoaded(w, h); });
     }
 }
 
@@ -163,7 +163,7 @@ void RecordingPlatform::watchVideoAd(int purpose) {
     record("watchVideoAd", {std::to_string(purpose)});
     if (script.videoCompletes) {
         std::string msg = "{\"type\":\"watch-video\",\"coins\":" + std::to_string(script.videoCoins) + "}";
-        eng::MainQueue::post([msg] { handleGiveMoreCoins(msg); });
+        eng::MainQueue::post([msg] { platformCallbacks().giveMoreCoins(msg); });
     }
 }
 

@@ -12,7 +12,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/Plist.h"
 #include "engine/services/SettingsStore.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 
 namespace rules = achievement_rules;
 

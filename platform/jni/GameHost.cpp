@@ -120,6 +120,7 @@ JNIEXPORT jboolean JNICALL Java_org_tavora_crossword_GameHost_start(JNIEnv* env,
     GameConfig::getInstance().load();
     host->platform = JniPlatform::create(gVm, env, GameConfig::getInstance().bridgeClass);
     if (!host->platform) return JNI_FALSE;
+    installBridgeCallbacks();
     setPlatformSide(host->platform.get());
     host->driver = std::make_unique<eng::ScriptDriver>();
     eng::ScriptDriver& driver = *host->driver;

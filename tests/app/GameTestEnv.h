@@ -19,6 +19,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/MessageBox.h"
 #include "engine/services/SettingsStore.h"
+#include "platform/PlatformBridge.h"
 #include "platform/PlatformSide.h"
 #include "platform/RecordingPlatform.h"
 
@@ -51,6 +52,7 @@ protected:
         eng::Clock::getInstance().setVirtual(true);
         eng::Clock::getInstance().setWallTime(1700000000.0);
         setPlatformSide(nullptr);
+        installBridgeCallbacks();  // as the program does at start
         platform().clear();
         platform().script = RecordingPlatform::Script{};
         SceneHooks::get().requests.clear();

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "platform/PlatformBridge.h"
 #include "tests/app/GameTestEnv.h"
 
 class RemoteConfig : public GameTest {};
@@ -137,7 +138,7 @@ TEST_P(Deeplinks, Act) {
     SceneHooks::get().runningSceneTag = [tag = c.sceneTag] { return tag; };
     platform().script.videoReady = true;
     platform().script.videoCompletes = false;
-    FirebaseManager::getInstance()->handleDeeplink(c.link);
+    handleDeeplink(c.link);
     EXPECT_EQ(platform().methods(), c.methods);
     EXPECT_EQ(SceneHooks::get().requests, c.requests);
     const PostedEvent* e = lastEvent(DIALOG_TRIGGER_NOTIFICATION);
@@ -169,28 +170,28 @@ TEST_F(RemoteConfig, VideoadStoresTheRewardAmount) {
         int coins;
     } cases[] = {{"/videoad40", 40}, {"/videoad", 0}, {"/videoadabc", 0}, {"/videoad-5", 0}, {"/videoad99999999999", INT_MAX}};
     for (auto& c : cases) {
-        FirebaseManager::getInstance()->handleDeeplink(c.link);
+        handleDeeplink(c.link);
         EXPECT_EQ(MpbGame::getInstance()->getRewardCoinForVideoAd(), c.coins) << c.link;
         EXPECT_EQ(MpbGame::getInstance()->getWatchVideoFor(), WATCH_VIDEO_FOR_COINS);
     }
 }
 
 TEST_F(RemoteConfig, ShareLinkArguments) {
-    FirebaseManager::getInstance()->handleDeeplink("/share");
+    handleDeeplink("/share");
     EXPECT_EQ(platform().lastArgs("trackFirebaseEvent"),
               (std::vector<std::string>{"share", R"({"share_triggered_by":"DEEPLINK"})"}));
-    FirebaseManager::getInstance()->handleDeeplink("/interstitial");
+    handleDeeplink("/interstitial");
     EXPECT_EQ(platform().calls().back().args, (std::vector<std::string>{"\"DEEPLINK\"", "true"}));
 }
 
 TEST_F(RemoteConfig, RateDialogLinkNeedsTheSwitch) {
     FirebaseManager::getInstance()->handleRemoteConfig(R"({"rate_the_app":0})");
-    FirebaseManager::getInstance()->handleDeeplink("/ratetheappdialog");
+    handleDeeplink("/ratetheappdialog");
     EXPECT_EQ(lastEvent(DIALOG_TRIGGER_NOTIFICATION), nullptr);
 }
 
 TEST_F(RemoteConfig, InterstitialOnlyWithAds) {
     store()->setBoolForKey("ad", false);
-    FirebaseManager::getInstance()->handleDeeplink("/interstitial");
+    handleDeeplink("/interstitial");
     EXPECT_EQ(platform().count("showFullscreenAd"), 0);
 }

@@ -18,6 +18,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/MessageBox.h"
 #include "engine/services/SettingsStore.h"
+#include "platform/PlatformBridge.h"
 #include "platform/PlatformSide.h"
 #include "platform/RecordingPlatform.h"
 
@@ -36,6 +37,7 @@ protected:
         eng::MessageBox::setHeadless(true);
         eng::Clock::getInstance().setVirtual(true);
         setPlatformSide(nullptr);
+        installBridgeCallbacks();  // as the program does at start
         platform().clear();
         platform().script = RecordingPlatform::Script{};
         renderer = std::make_unique<eng::NullRenderer>(eng::Size(w, h));

@@ -28,6 +28,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/MessageBox.h"
 #include "engine/services/SettingsStore.h"
+#include "platform/PlatformBridge.h"
 #include "play/GameLayer.h"
 #include "play/QuestionAutomation.h"
 #include "platform/PlatformSide.h"
@@ -79,6 +80,7 @@ protected:
         eng::Clock::getInstance().setVirtual(true);
         eng::Random::seed(11);
         setPlatformSide(nullptr);
+        installBridgeCallbacks();  // as the program does at start
         RecordingPlatform::shared().clear();
         MpbGame* game = MpbGame::getInstance();
         game->setScreenType(c.type);

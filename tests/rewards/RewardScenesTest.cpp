@@ -347,11 +347,11 @@ TEST_F(Rewards, EnjoyCoinsClaimOfAZeroRewardFliesNothing) {
 }
 
 TEST_F(Rewards, VideoLinkOfZeroPaysNothing) {
-    FirebaseManager::getInstance()->handleDeeplink("/videoad0");
+    handleDeeplink("/videoad0");
     eng::MainQueue::drain();
     step();
     EXPECT_EQ(game()->getCoins(), 100);
-    FirebaseManager::getInstance()->handleDeeplink("/videoad-40");
+    handleDeeplink("/videoad-40");
     eng::MainQueue::drain();
     step();
     EXPECT_EQ(game()->getCoins(), 100);
