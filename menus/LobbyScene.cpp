@@ -20,7 +20,7 @@
 #include "menus/LevelScene.h"
 #include "menus/MenuArt.h"
 #include "menus/MenuCalls.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "rewards/Achievements.h"
 #include "rewards/RetentionHelper.h"
 #include "sync/SyncHelper.h"

@@ -12,7 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/services/MessageBox.h"
 #include "menus/LobbyScene.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "rewards/Achievements.h"
 #include "sync/SyncHelper.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/core/Actions.h"
 #include "menus/MenuArt.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 
 eng::Ptr<SocialUnlock> SocialUnlock::createDialog() {
     eng::Ptr<SocialUnlock> d(new SocialUnlock());

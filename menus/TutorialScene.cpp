@@ -10,7 +10,7 @@
 #include "engine/ui/Widget.h"
 #include "menus/LobbyScene.h"
 #include "menus/TutorialRules.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "rewards/Achievements.h"
 
 namespace {

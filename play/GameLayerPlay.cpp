@@ -8,7 +8,7 @@
 #include "engine/core/Animate.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "play/GameLayer.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/MpbLabel.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Touch.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "play/SwipeRules.h"
 
 namespace {

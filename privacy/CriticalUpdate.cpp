@@ -5,7 +5,7 @@
 #include "app/MpbLabel.h"
 #include "engine/nodes/Label.h"
 #include "engine/services/OpenUrl.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "privacy/PrivacyRules.h"
 
 eng::Ptr<CriticalUpdate> CriticalUpdate::createDialog() {

@@ -6,7 +6,7 @@
 #include "app/GameConfig.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/SettingsStore.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "privacy/PrivacyRules.h"
 
 namespace {

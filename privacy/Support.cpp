@@ -5,7 +5,7 @@
 #include "app/MpbGame.h"
 #include "app/MpbLabel.h"
 #include "engine/nodes/Label.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "privacy/PrivacyRules.h"
 #include "sync/SyncHelper.h"
 

@@ -18,7 +18,7 @@
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Touch.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "rewards/AchievementRules.h"
 #include "rewards/Achievements.h"
 #include "sync/SyncHelper.h"

@@ -15,7 +15,7 @@
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/ui/Button.h"
 #include "menus/MenuArt.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "rewards/AchievementPopup.h"
 #include "rewards/AchievementRules.h"
 #include "rewards/Achievements.h"

@@ -11,7 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "rewards/CoinFlight.h"
 #include "rewards/RewardRules.h"
 #include "sync/SyncHelper.h"

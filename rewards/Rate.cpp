@@ -4,7 +4,7 @@
 #include "app/MpbGame.h"
 #include "app/MpbLabel.h"
 #include "engine/nodes/Scale9Sprite.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 
 namespace {
 eng::Ptr<eng::Scale9Sprite> button(const char* frame, const char* name, const std::string& text, float size,

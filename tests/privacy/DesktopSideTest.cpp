@@ -6,7 +6,7 @@
 
 #include "PrivacyFixture.h"
 #include "platform/DesktopPlatform.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 
 class DesktopSide : public PrivacyTest {
 protected:

@@ -4,7 +4,7 @@
 
 #include "PrivacyFixture.h"
 #include "engine/ui/Widget.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "privacy/CriticalUpdate.h"
 #include "privacy/DataSettings.h"
 #include "privacy/MoreApps.h"

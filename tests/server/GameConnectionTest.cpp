@@ -15,7 +15,7 @@
 #include "server/core/Accounts.h"
 #include "server/core/DeviceAuth.h"
 #include "server/core/Router.h"
-#include "platform/PlatformBridge.h"
+#include "platform/PlatformCalls.h"
 #include "server/core/Crypto.h"
 #include "server/core/StorageOpen.h"
 #include "tests/app/GameTestEnv.h"
