@@ -52,6 +52,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         } else if (flag == "--real-downloads") {
             if (!noValue()) return false;
             out.realDownloads = true;
+        } else if (flag == "--real-sign-in") {
+            if (!noValue()) return false;
+            out.realSignIn = true;
         } else if (flag == "--engine-test") {
             if (!noValue()) return false;
             out.engineTest = true;
@@ -115,6 +118,8 @@ std::string usageText(const std::string& program) {
            "  --engine-test       run the engine's test scene instead of the game\n"
            "  --real-downloads    headless: file downloads really fetch from the configured server\n"
            "                      (and are still listed by `calls`)\n"
+           "  --real-sign-in      headless: log in and out through the configured game server's\n"
+           "                      device sign-in (links the browser would open are listed by `links`)\n"
            "  --help              this text\n"
            "  --version           the program's version\n";
 }

@@ -16,6 +16,8 @@
 #include "app/GameConfig.h"
 #include "desktop/GameCommands.h"
 #include "desktop/Options.h"
+#include "desktop/SignInCommands.h"
+#include "desktop/SignInRecorder.h"
 #include "desktop/TestScene.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Clock.h"
@@ -72,10 +74,14 @@ int runHeadless(const Options& o) {
         d->setRenderer(&nullRenderer);
     }
     // The recording platform answers the game's platform calls; `calls` and `callback` reach it.
-    // The engine's test scene runs without the game, so it has no platform either.
-    AutomationBridge bridge(&RecordingPlatform::shared());
-    DesktopPlatform downloader;
-    if (o.realDownloads) RecordingPlatform::shared().setDownloadForwarder(&downloader);
+    // The engine's test scene runs without the game, so it has no platform either. The desktop
+    // side does what the test asks to be real: downloads, the sign-in.
+    DesktopPlatform desktop;
+    SignInRecorder signInRecorder(&desktop);
+    RecordingPlatform& recorder = o.realSignIn ? signInRecorder : RecordingPlatform::shared();
+    if (o.realSignIn) setPlatformSide(&recorder);
+    AutomationBridge bridge(&recorder);
+    if (o.realDownloads) recorder.setDownloadForwarder(&desktop);
     AppDelegate app;
     if (o.engineTest) {
         d->runWithScene(EngineTestScene::create());
@@ -83,7 +89,9 @@ int runHeadless(const Options& o) {
         driver.setHooks(&bridge);
         installAppAutomation(bridge, app);
         installGameCommands(driver);
+        installSignInCommands(driver, o.realSignIn ? &desktop : nullptr);
         app.applicationDidFinishLaunching();
+        if (o.realSignIn) desktop.resumeKeptLogin();
     }
     // TAVORA_FRAME_LOG=FILE: every frame's duration (ms), one a line, for frame-time figures.
     std::vector<double> frameTimes;
@@ -107,7 +115,8 @@ int runHeadless(const Options& o) {
         std::ofstream out(frameLog);
         for (double ms : frameTimes) out << ms << "\n";
     }
-    RecordingPlatform::shared().setDownloadForwarder(nullptr);
+    recorder.setDownloadForwarder(nullptr);
+    setPlatformSide(nullptr);
     // Workers stop and join before the services and queues they use go away.
     eng::Lifetime::shutdown();
     d->setRenderer(nullptr);

@@ -368,6 +368,7 @@ void DesktopPlatform::notifyConsent(int consent) {
 void DesktopPlatform::start() {
     if (adConsent() < 0) eng::MainQueue::post([] { platformCallbacks().promptConsent(); });
     checkForUpdate();
+    resumeKeptLogin();
 }
 
 std::string DesktopPlatform::lastClipboard() { return clipboardText; }
@@ -438,8 +439,18 @@ void DesktopPlatform::connectFB() {
         reportLogin(uid, atkn);
         return;
     }
-    signIn_.start(GameConfig::getInstance().gameServerUrl, [](bool ok, const std::string& u, const std::string& t) {
-        if (ok) reportLogin(u, t);
+    signIn_.start(GameConfig::getInstance().gameServerUrl, [](DeviceSignIn::Outcome o, const std::string& u,
+                                                              const std::string& t) {
+        if (o == DeviceSignIn::Outcome::SignedIn) reportLogin(u, t);
+        else eng::MessageBox::show("Log in", DeviceSignIn::failureMessage(o));
+    });
+}
+
+void DesktopPlatform::resumeKeptLogin() {
+    // As the phone's SDK hands back a session it kept: the game hears of it once it runs.
+    eng::MainQueue::post([] {
+        std::string uid, atkn;
+        if (DeviceSignIn::loadSaved(uid, atkn)) reportLogin(uid, atkn);
     });
 }
 

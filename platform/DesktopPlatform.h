@@ -25,9 +25,13 @@ public:
     // "1.10.0" > "1.9.3"; missing parts count as 0.
     static int compareVersions(const std::string& a, const std::string& b);
 
-    // At start: asks the game for the consent answer when none is kept, and starts the update
-    // check against the server's version document.
+    // At start: asks the game for the consent answer when none is kept, starts the update
+    // check against the server's version document, and resumes a kept login.
     void start();
+    // A login kept by an earlier run reaches the game (from the main queue) as a fresh one does.
+    void resumeKeptLogin();
+    // The sign-in in progress, if any.
+    const DeviceSignIn& signIn() const { return signIn_; }
     // The kept advertising-consent answer: 1, 0, or -1 when the player was never asked.
     // House promotions are never personalised, whatever the answer.
     static int adConsent();

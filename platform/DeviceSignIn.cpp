@@ -64,8 +64,16 @@ eng::HttpRequest postRequest(const std::string& url, const std::string& body) {
 DeviceSignIn::~DeviceSignIn() { cancel(); }
 
 void DeviceSignIn::start(const std::string& base, Done done) {
+    if (active_ && base == base_ && !link_.empty()) {
+        // Still waiting for the browser: the same code, so the page the player may already
+        // have open stays the one that counts.
+        done_ = std::move(done);
+        eng::OpenUrl::open(link_);
+        return;
+    }
     cancel();
     base_ = base;
+    link_.clear();
     done_ = std::move(done);
     active_ = true;
     const unsigned serial = ++serial_;
@@ -80,25 +88,30 @@ void DeviceSignIn::start(const std::string& base, Done done) {
         }
         // The link must be the server's own page (never a place a reply could send us).
         if (!device || !link || std::string(link).rfind(base_, 0) != 0) {
-            finish(false);
+            finish(Outcome::Unreachable);
             return;
         }
         deviceCode_ = device;
+        link_ = link;
         auto iv = d.FindMember("interval");
         interval_ = iv != d.MemberEnd() && iv->value.IsInt() ? std::max(1, std::min(60, iv->value.GetInt())) : 5;
         auto ex = d.FindMember("expires_in");
         const int expires = ex != d.MemberEnd() && ex->value.IsInt() ? std::max(1, ex->value.GetInt()) : 600;
         deadline_ = eng::Clock::getInstance().wallTime() + expires;
-        eng::OpenUrl::open(link);
-        eng::Director::getInstance()->getScheduler()->schedule([this](float) { poll(); }, this, 0, 0,
-                                                                static_cast<float>(interval_), false, kPollKey);
+        eng::OpenUrl::open(link_);
+        schedulePoll();
     });
+}
+
+void DeviceSignIn::schedulePoll() {
+    eng::Director::getInstance()->getScheduler()->schedule([this](float) { poll(); }, this, 0, 0,
+                                                            static_cast<float>(interval_), false, kPollKey);
 }
 
 void DeviceSignIn::poll() {
     if (!active_) return;
     if (eng::Clock::getInstance().wallTime() > deadline_) {
-        finish(false);
+        finish(Outcome::Expired);
         return;
     }
     const unsigned serial = serial_;
@@ -108,37 +121,58 @@ void DeviceSignIn::poll() {
             if (serial != serial_ || !active_) return;
             rapidjson::Document d;
             const bool parsed = r.succeeded && parseObject(r.bodyString(), d);
-            if (parsed && r.statusCode == 200 && str(d, "uid") && str(d, "atkn")) {
-                finish(true, str(d, "uid"), str(d, "atkn"));
+            if (parsed && r.statusCode == 200 && str(d, "uid") && str(d, "atkn") && *str(d, "uid") && *str(d, "atkn")) {
+                finish(Outcome::SignedIn, str(d, "uid"), str(d, "atkn"));
                 return;
             }
             const char* err = parsed ? str(d, "error") : nullptr;
             const std::string e = err ? err : "";
-            if (e == "expired_token" || e == "invalid_grant" || e == "invalid_request") {
-                finish(false);
+            if (e == "access_denied") {
+                finish(Outcome::Denied);
                 return;
             }
-            // Pending, slowed down or a passing network failure: wait, then ask again.
+            if (e == "expired_token" || e == "invalid_grant") {
+                finish(Outcome::Expired);
+                return;
+            }
+            if (e == "invalid_request") {
+                finish(Outcome::Unreachable);
+                return;
+            }
+            // Pending, slowed down or a passing network failure: wait, then ask again (until
+            // the code's time is up).
             if (e == "slow_down") interval_ = std::min(60.0, interval_ + 5);
-            eng::Director::getInstance()->getScheduler()->schedule([this](float) { poll(); }, this, 0, 0,
-                                                                    static_cast<float>(interval_), false, kPollKey);
+            schedulePoll();
         });
 }
 
-void DeviceSignIn::finish(bool ok, const std::string& uid, const std::string& atkn) {
+void DeviceSignIn::finish(Outcome outcome, const std::string& uid, const std::string& atkn) {
     active_ = false;
     ++serial_;
+    link_.clear();
     eng::Director::getInstance()->getScheduler()->unschedule(kPollKey, this);
-    if (ok) save(uid, atkn);
+    if (outcome == Outcome::SignedIn) save(uid, atkn);
     Done done = std::move(done_);
     done_ = nullptr;
-    if (done) done(ok, uid, atkn);
+    if (done) done(outcome, uid, atkn);
+}
+
+std::string DeviceSignIn::failureMessage(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::SignedIn: return "";
+        case Outcome::Denied: return "The game was not linked to your account, so you are not logged in.";
+        case Outcome::Expired:
+            return "The sign-in page was not confirmed in time. Choose Log in again to get a new one.";
+        case Outcome::Unreachable: break;
+    }
+    return "The game server could not be reached. Check your connection and try again.";
 }
 
 void DeviceSignIn::cancel() {
     if (!active_) return;
     active_ = false;
     ++serial_;
+    link_.clear();
     eng::Director::getInstance()->getScheduler()->unschedule(kPollKey, this);
     done_ = nullptr;
 }

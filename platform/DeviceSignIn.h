@@ -7,15 +7,27 @@
 
 class DeviceSignIn {
 public:
-    // ok false: refused, expired or the server could not be reached.
-    using Done = std::function<void(bool ok, const std::string& uid, const std::string& atkn)>;
+    enum class Outcome {
+        SignedIn,
+        Denied,       // the player refused the link in the browser
+        Expired,      // nobody approved it in time (or the code was already used)
+        Unreachable,  // no usable answer from the server
+    };
+    // uid and atkn are set for SignedIn only.
+    using Done = std::function<void(Outcome outcome, const std::string& uid, const std::string& atkn)>;
 
     ~DeviceSignIn();
-    // Starts a sign-in against the game server at base (ending in "/"). A sign-in already
-    // running is dropped first. Everything happens on the main thread.
+    // Starts a sign-in against the game server at base (ending in "/"): the link page opens in
+    // the browser. While one is waiting for approval, another start opens the same page again
+    // (and the new done replaces the old). Everything happens on the main thread.
     void start(const std::string& base, Done done);
     void cancel();
     bool active() const { return active_; }
+    // The page the player was sent to ("" until the server gave one).
+    const std::string& link() const { return link_; }
+
+    // What the player is told when a sign-in ends without an account ("" for SignedIn).
+    static std::string failureMessage(Outcome outcome);
 
     // The kept login, in <writable>/account.json (owner-only permissions: the token is what
     // lets this device sign in again, as the phone keeps its login).
@@ -27,9 +39,10 @@ public:
 
 private:
     void poll();
-    void finish(bool ok, const std::string& uid = "", const std::string& atkn = "");
+    void schedulePoll();
+    void finish(Outcome outcome, const std::string& uid = "", const std::string& atkn = "");
 
-    std::string base_, deviceCode_;
+    std::string base_, deviceCode_, link_;
     double interval_ = 5;
     double deadline_ = 0;  // wall-clock seconds
     Done done_;

@@ -69,7 +69,7 @@ Reply handleDeviceToken(ServerContext& ctx, const Request& req) {
         const std::string hash = sha256Hex(deviceCode);
         auto d = ctx.db.deviceByHash(hash, ctx.now());
         if (!d) return error(400, "expired_token");
-        if (d->consumed) return error(400, "invalid_grant");
+        if (d->consumed) return error(400, d->uid.empty() ? "access_denied" : "invalid_grant");
         if (d->uid.empty()) return error(400, "authorization_pending");
         // Only the poll that marks it used gets the token, even when two arrive together.
         if (!ctx.db.consumeDevice(hash, ctx.now())) return error(400, "invalid_grant");
@@ -105,6 +105,12 @@ bool approveUserCode(ServerContext& ctx, const std::string& userCode, const std:
     const std::string code = normaliseUserCode(userCode);
     if (code.empty()) return false;
     return ctx.db.approveDevice(code, uid, ctx.now());
+}
+
+bool denyUserCode(ServerContext& ctx, const std::string& userCode) {
+    const std::string code = normaliseUserCode(userCode);
+    if (code.empty()) return false;
+    return ctx.db.denyDevice(code, ctx.now());
 }
 
 }  // namespace srv

@@ -34,7 +34,7 @@ Reply htmlPage(int status, const std::string& title, const std::string& body) {
              "input[type=email],input[type=password],input[type=text],textarea{width:100%;box-sizing:border-box;"
              "padding:.5em;border:1px solid #bbb;border-radius:4px;font-size:1em}"
              "button{background:#76bd22;color:#fff;border:0;border-radius:6px;padding:.6em 1.4em;font-size:1em;"
-             "margin-top:.8em;cursor:pointer}button.danger{background:#c0392b}"
+             "margin-top:.8em;cursor:pointer}button.danger{background:#c0392b}button.secondary{background:#8a8a8a}"
              ".msg{padding:.6em 1em;border-radius:6px;background:#eef7e4}.err{background:#fbe3e1}"
              "code.big{font-size:1.6em;letter-spacing:.1em}ul.apps li{margin:.6em 0}"
              "</style></head><body>\n<h1>" + htmlEscape(title) + "</h1>\n" + body + "\n</body></html>\n";

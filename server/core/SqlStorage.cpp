@@ -301,6 +301,14 @@ bool SqlStorage::consumeDevice(const std::string& deviceHash, int64_t now) {
     return r.affected == 1;
 }
 
+bool SqlStorage::denyDevice(const std::string& userCode, int64_t now) {
+    auto r = one(*pool_,
+                 "UPDATE device_codes SET consumed = 1 WHERE user_code = $1 AND expires > $2 AND uid = ''"
+                 " AND consumed = 0",
+                 {userCode, now});
+    return r.affected == 1;
+}
+
 int64_t SqlStorage::hit(const std::string& key, int64_t window) {
     auto r = one(*pool_,
                  "INSERT INTO rate_hits (key, win, count) VALUES ($1, $2, 1)"

@@ -36,6 +36,7 @@ public:
     std::optional<DeviceCode> deviceByHash(const std::string& deviceHash, int64_t now) override;
     bool approveDevice(const std::string& userCode, const std::string& uid, int64_t now) override;
     bool consumeDevice(const std::string& deviceHash, int64_t now) override;
+    bool denyDevice(const std::string& userCode, int64_t now) override;
     int64_t hit(const std::string& key, int64_t window) override;
     void addSupportMessage(const SupportMessage& m) override;
     void addRating(const Rating& r) override;

@@ -48,7 +48,7 @@ struct DeviceCode {
     std::string userCode;
     int64_t expires = 0;
     std::string uid;  // empty until a signed-in player approves it
-    bool consumed = false;
+    bool consumed = false;  // with an empty uid: refused
 };
 
 struct SupportMessage {
@@ -114,6 +114,9 @@ public:
     virtual bool approveDevice(const std::string& userCode, const std::string& uid, int64_t now) = 0;
     // Marks an approved code used; true only for the one caller that did it.
     virtual bool consumeDevice(const std::string& deviceHash, int64_t now) = 0;
+    // The player refused the code: it is used up without an account (the game's poll is told
+    // so); false when the code is unknown, expired, approved or used.
+    virtual bool denyDevice(const std::string& userCode, int64_t now) = 0;
 
     // Counts one hit on a key within a window and returns the count so far.
     virtual int64_t hit(const std::string& key, int64_t window) = 0;

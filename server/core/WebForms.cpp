@@ -101,7 +101,9 @@ std::string linkForm(const WebCtx& w, const std::string& code) {
            "</code></p><form method=\"post\" action=\"/link\" id=\"link\">" + csrfField(w) +
            "<input type=\"hidden\" name=\"code\" value=\"" + htmlEscape(code) +
            "\"><p>Link this device to your account? It will save your progress to it.</p>"
-           "<button type=\"submit\">Link device</button></form>";
+           "<button type=\"submit\" name=\"decision\" value=\"link\">Link device</button> "
+           "<button type=\"submit\" name=\"decision\" value=\"deny\" class=\"secondary\">Don't link</button>"
+           "</form>";
 }
 
 Reply signedInPage(ServerContext& ctx, WebCtx& w, const std::string& note) {
@@ -314,6 +316,14 @@ Reply handleLinkApprove(ServerContext& ctx, const Request& req) {
         const std::string code = w.get("code");
         if (w.uid.empty())
             return finish(w, htmlPage(401, "Link a device", signInForms(w, normaliseUserCode(code), "Sign in first.")));
+        if (w.get("decision") == "deny") {
+            if (!denyUserCode(ctx, code))
+                return finish(w, htmlPage(410, "Link a device",
+                                          "<p class=\"msg err\">This code is unknown, expired or already used.</p>"));
+            return finish(w, htmlPage(200, "Device not linked",
+                                      "<p class=\"msg\" id=\"refused\">The game was not linked to your account. You "
+                                      "can close this page.</p>"));
+        }
         if (!approveUserCode(ctx, code, w.uid))
             return finish(w, htmlPage(410, "Link a device",
                                       "<p class=\"msg err\">This code is unknown, expired or already used.</p>"));

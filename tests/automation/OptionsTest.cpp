@@ -23,7 +23,9 @@ TEST(Options, DefaultsAndEveryFlag) {
     EXPECT_EQ(o.width, 320);
     EXPECT_EQ(o.height, 568);
     EXPECT_EQ(o.resources, "res");
-    ASSERT_TRUE(parseOptions({"--help", "--version", "--seed=0"}, o, err));
+    EXPECT_FALSE(o.realSignIn);
+    ASSERT_TRUE(parseOptions({"--help", "--version", "--seed=0", "--real-sign-in"}, o, err));
+    EXPECT_TRUE(o.realSignIn);
     EXPECT_TRUE(o.help);
     EXPECT_TRUE(o.version);
     EXPECT_TRUE(o.hasSeed);
@@ -35,7 +37,7 @@ TEST(Options, BadInputIsRejectedWithAMessage) {
         {"--bogus"},           {"--script"},          {"--script="},        {"--seed", "-1"},
         {"--seed", "12x"},     {"--seed", "4294967296"}, {"--size", "640"},  {"--size", "0x100"},
         {"--size", "640x"},    {"--size", "axb"},     {"--headless=yes"},   {"positional"},
-        {"--data-dir"},
+        {"--data-dir"},        {"--real-sign-in=1"},
     };
     for (const auto& args : bad) {
         Options o;

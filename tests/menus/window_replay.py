@@ -26,8 +26,11 @@ def xwd_to_png(xwd, png):
     byte_order, bpp, bpl, ncolors = h[7], h[11], h[12], h[19]
     red, green, blue = h[14], h[15], h[16]
     data = d[header_size + 12 * ncolors:]
-    if bpp != 32:
+    # Four bytes a pixel, or three packed (xwd writes that when a window on the screen has a
+    # DirectColor visual, as SDL's may); each line is bpl bytes either way.
+    if bpp not in (24, 32):
         raise RuntimeError("unsupported xwd depth %d" % bpp)
+    size = bpp // 8
 
     def shift(m):
         s = 0
@@ -36,13 +39,13 @@ def xwd_to_png(xwd, png):
             s += 1
         return s
     rs, gs, bs = shift(red), shift(green), shift(blue)
-    fmt = "<I" if byte_order == 0 else ">I"
+    order = "little" if byte_order == 0 else "big"
     rows = []
     for y in range(height):
         line = bytearray(b"\0")
         base = y * bpl
         for x in range(width):
-            (p,) = struct.unpack_from(fmt, data, base + 4 * x)
+            p = int.from_bytes(data[base + size * x:base + size * x + size], order)
             line += bytes(((p & red) >> rs, (p & green) >> gs, (p & blue) >> bs))
         rows.append(bytes(line))
 

@@ -110,6 +110,26 @@ TEST_F(DeviceWeb, DeviceCodeLinkedInTheBrowserHandsOutATokenThatInitMobileAccept
               0);
 }
 
+TEST_F(DeviceWeb, ARefusedCodeTellsTheGameAndCanNoLongerBeApproved) {
+    auto code = post("/device/code", "");
+    const std::string device = code["device_code"].GetString(), user = code["user_code"].GetString();
+    WebClient b = browser();
+    b.get("/link?code=" + user);
+    // Refusing needs an account, as approving does.
+    EXPECT_EQ(b.post("/link", {{"code", user}, {"decision", "deny"}}).status, 401);
+    b.post("/account/signup", {{"email", "no@example.org"}, {"password", "long enough"}, {"code", user}});
+    auto refused = b.post("/link", {{"code", user}, {"decision", "deny"}});
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_NE(refused.body.find("id=\"refused\""), std::string::npos);
+    int status = 0;
+    for (int poll = 0; poll < 2; ++poll)
+        EXPECT_STREQ(post("/device/token", form({{"device_code", device}}), &status)["error"].GetString(), "access_denied");
+    EXPECT_EQ(status, 400);
+    EXPECT_EQ(b.post("/link", {{"code", user}}).status, 410);
+    EXPECT_EQ(b.post("/link", {{"code", user}, {"decision", "deny"}}).status, 410);
+    EXPECT_STREQ(post("/device/token", form({{"device_code", device}}), &status)["error"].GetString(), "access_denied");
+}
+
 TEST_F(DeviceWeb, ExpiredAndUnknownCodesAreRefused) {
     auto code = post("/device/code", "");
     const std::string device = code["device_code"].GetString(), user = code["user_code"].GetString();
