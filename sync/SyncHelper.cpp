@@ -21,6 +21,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/SettingsStore.h"
+#include "sync/RestoreHandOver.h"
 
 namespace {
 
@@ -58,30 +59,6 @@ int64_t readStamp(const char* key) {
 void writeStamp(const char* key, int64_t v) { store()->setStringForKey(key, std::to_string(v)); }
 
 eng::Scheduler* scheduler() { return eng::Director::getInstance()->getScheduler(); }
-
-// Stands in for one frame between the scene a restore replaces and the new lobby, so that the
-// outgoing scene's exit-saves land before the restored state is written.
-class RestoreHandOver : public eng::Scene {
-public:
-    static eng::Ptr<eng::Scene> make(std::function<void()> then) {
-        eng::Ptr<RestoreHandOver> s(new RestoreHandOver());
-        s->init();
-        s->then_ = std::move(then);
-        return s;
-    }
-    const char* getClassName() const override { return "RestoreHandOver"; }
-    void onEnter() override {
-        eng::Scene::onEnter();
-        if (then_) {
-            auto f = std::move(then_);
-            then_ = nullptr;
-            f();
-        }
-    }
-
-private:
-    std::function<void()> then_;
-};
 
 }  // namespace
 
