@@ -461,7 +461,9 @@ bool SyncHelper::syncDailyQuiz(const std::string& quizId, int status) {
 
 bool SyncHelper::restoreChosen() {
     if (!haveReply_) return false;
-    if (eng::Clock::getInstance().now() - replyTime_ > kReplyFreshSeconds) {
+    // An old reply, or one from before a write whose answer was lost (a "New" that failed may
+    // have landed after all), is asked for again.
+    if (eng::Clock::getInstance().now() - replyTime_ > kReplyFreshSeconds || !ledger_.writes().empty()) {
         restoreAfterInit_ = true;
         initAttempt_ = 0;
         sendInit();

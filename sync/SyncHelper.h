@@ -30,8 +30,8 @@ public:
     bool syncGameState(bool force);
     // Applies the server document of the last sign-in; true.
     bool restoreGameState();
-    // The conflict dialog's "Existing": a sign-in reply older than a few minutes is asked for
-    // again first.
+    // The conflict dialog's "Existing": a sign-in reply older than a few minutes, or one that
+    // came before a write whose answer was lost, is asked for again first.
     bool restoreChosen();
     // Told of every whole-state upload's outcome (the conflict dialog listens while it waits).
     std::function<void(bool ok)> uploadObserver;

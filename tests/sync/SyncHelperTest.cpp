@@ -425,6 +425,29 @@ TEST_F(CloudSave, ACoinReportWithoutAnAnswerCountsOnceAfterARestart) {
     }
 }
 
+// "New" whose upload landed but whose answer was lost, then "Existing": the server is asked
+// again, and what it holds (the "New" state) is what the device keeps.
+TEST_F(CloudSave, ExistingAfterANewWhoseAnswerWasLostRestoresWhatTheServerHolds) {
+    MpbGame::getInstance()->setCoins(700);
+    signIn();
+    use(1);
+    MpbGame::getInstance()->setCoins(33);
+    signIn();
+    SyncHelper* s = SyncHelper::getInstance();
+    ASSERT_TRUE(s->isSyncOptionEnabled());
+    arm("lostreply");
+    ASSERT_TRUE(s->syncGameState(true));
+    pump([] { return !SyncHelper::getInstance()->getSyncActionProcessing(); });
+    ASSERT_FALSE(s->isGameSynced());
+    s->cancelUploadRetry();  // the dialog puts the choices back
+    EXPECT_TRUE(s->restoreChosen());
+    pump([] { return SyncHelper::getInstance()->isGameSynced(); });
+    settle();
+    EXPECT_EQ(serverState().coins, 33);
+    EXPECT_EQ(MpbGame::getInstance()->getCoins(), 33);
+    EXPECT_TRUE(s->ledger().writes().empty());
+}
+
 // An upload that arrived without an answer, then a coin report from the other device: the
 // sign-in learns that the upload is on the server, so its coins are not merged in twice.
 TEST_F(CloudSave, AnUploadWhoseAnswerWasLostIsTheBaseOfTheNextMerge) {
