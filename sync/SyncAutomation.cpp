@@ -26,6 +26,7 @@ std::string state(const eng::CommandLine&) {
     r.field("option", s->isSyncOptionEnabled());
     r.field("processing", s->getSyncActionProcessing());
     r.field("lastChanged", static_cast<long long>(s->getLastChangedTimeStamp()));
+    r.field("unanswered", static_cast<long long>(s->ledger().writes().size()));
     SyncOption* d = findDialog(eng::Director::getInstance()->getRunningScene());
     r.field("dialog", d != nullptr && d->isVisible());
     r.field("choice", d ? d->getPendingChoice() : 0);

@@ -21,6 +21,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/SettingsStore.h"
+#include "sync/RestoreHandOver.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ constexpr const char* kSyncEnabled = "fb_sync_enabled";
 constexpr const char* kHistoryOwner = "last_changed_timestamp_uid";
 constexpr const char* kBaseLts = "sync_base_lts";
 constexpr const char* kBaseCoins = "sync_base_coins";
+// Uploads and coin reports of that account whose answers were not heard (JSON, SyncLedger).
+constexpr const char* kUnanswered = "sync_unanswered_writes";
 constexpr int kQuestionRecordsPerLevel = 20;
 // How long the sign-in decision waits for the downloadable catalogue (0.5 s steps).
 constexpr int kCatalogueWaitSteps = 120;
@@ -57,30 +60,6 @@ void writeStamp(const char* key, int64_t v) { store()->setStringForKey(key, std:
 
 eng::Scheduler* scheduler() { return eng::Director::getInstance()->getScheduler(); }
 
-// Stands in for one frame between the scene a restore replaces and the new lobby, so that the
-// outgoing scene's exit-saves land before the restored state is written.
-class RestoreHandOver : public eng::Scene {
-public:
-    static eng::Ptr<eng::Scene> make(std::function<void()> then) {
-        eng::Ptr<RestoreHandOver> s(new RestoreHandOver());
-        s->init();
-        s->then_ = std::move(then);
-        return s;
-    }
-    const char* getClassName() const override { return "RestoreHandOver"; }
-    void onEnter() override {
-        eng::Scene::onEnter();
-        if (then_) {
-            auto f = std::move(then_);
-            then_ = nullptr;
-            f();
-        }
-    }
-
-private:
-    std::function<void()> then_;
-};
-
 }  // namespace
 
 SyncHelper* SyncHelper::getInstance() {
@@ -88,7 +67,22 @@ SyncHelper* SyncHelper::getInstance() {
     return instance;
 }
 
-SyncHelper::SyncHelper() { lastChangedTimestamp_ = readStamp(kLastChanged); }
+SyncHelper::SyncHelper() {
+    lastChangedTimestamp_ = readStamp(kLastChanged);
+    loadLedger();
+}
+
+void SyncHelper::loadLedger() {
+    ledger_.setBase(readStamp(kBaseLts), store()->getIntegerForKey(kBaseCoins, 0));
+    ledger_.loadWrites(store()->getStringForKey(kUnanswered, "[]"));
+}
+
+void SyncHelper::saveLedger() {
+    writeStamp(kBaseLts, ledger_.baseLts());
+    store()->setIntegerForKey(kBaseCoins, ledger_.baseCoins());
+    store()->setStringForKey(kUnanswered, ledger_.saveWrites());
+    store()->flush();
+}
 
 void SyncHelper::reset() {
     scheduler()->unscheduleAllForTarget(this);
@@ -97,19 +91,16 @@ void SyncHelper::reset() {
     accessToken_.clear();
     gameSynced_ = syncOptionEnabled_ = restoring_ = false;
     inFlight_ = 0;
-    initAttempt_ = uploadAttempt_ = 0;
-    uploadForcedPending_ = restoreAfterInit_ = mergeThenUpload_ = false;
+    initAttempt_ = 0;
+    restoreAfterInit_ = mergeThenUpload_ = initWhenSettled_ = false;
+    asked_.clear();
     haveReply_ = false;
     reply_ = {};
-    uploadsInFlight_.clear();
-    coinsInFlight_.clear();
-    coinsUnanswered_.clear();
-    uploadsUnanswered_.clear();
-    coinResends_ = 0;
     quizUnsent_ = false;
     waitedForCatalogue_ = 0;
     categoryDocName_.clear();
     lastChangedTimestamp_ = readStamp(kLastChanged);
+    loadLedger();
 }
 
 int64_t SyncHelper::getCurrentTimeStamp() {
@@ -137,19 +128,21 @@ int64_t SyncHelper::markLocalChange() {
 
 // ---- requests ------------------------------------------------------------------------------
 
-void SyncHelper::send(const std::string& action, const std::vector<std::pair<std::string, std::string>>& fields) {
+void SyncHelper::send(const std::string& action, std::vector<std::pair<std::string, std::string>> fields,
+                      const std::string& wid) {
     const std::string& base = GameConfig::getInstance().gameServerUrl;
     eng::HttpRequest r;
     r.method = eng::HttpRequest::Method::POST;
     r.url = base + (base.empty() || base.back() == '/' ? "" : "/") + "engine/run.php";
     r.headers = {"Content-Type: application/x-www-form-urlencoded"};
+    if (!wid.empty()) fields.emplace_back("wid", wid);
     r.body = sync_rules::formBody(fields);
     r.tag = action;
     // No redirects, and an https address unless it is a loopback test server.
     r.strict = true;
     if (action != "initmobile") ++inFlight_;
-    eng::HttpClient::getInstance().send(std::move(r), [this](const eng::HttpResponse& resp) {
-        onHttpRequestCompleted(resp);
+    eng::HttpClient::getInstance().send(std::move(r), [this, wid](const eng::HttpResponse& resp) {
+        onHttpRequestCompleted(resp, wid);
     });
 }
 
@@ -168,7 +161,24 @@ void SyncHelper::init(const std::string& userId, const std::string& accessToken)
 
 void SyncHelper::sendInit() {
     if (userId_.empty() || accessToken_.empty()) return;
-    send("initmobile", {{"action", "initmobile"}, {"uid", userId_}, {"atkn", accessToken_}});
+    // Until this sign-in has decided, ordinary uploads and reports wait: they would move the
+    // base under the decision.
+    gameSynced_ = false;
+    if (store()->getStringForKey(kHistoryOwner, "") != userId_ && !ledger_.writes().empty()) {
+        ledger_.clearWrites();  // another account's
+        saveLedger();
+    }
+    // The sign-in asks which writes without answers arrived; one still on its way would be
+    // answered wrongly, so it waits for them.
+    if (ledger_.inFlight()) {
+        initWhenSettled_ = true;
+        return;
+    }
+    asked_ = ledger_.unanswered();
+    std::vector<std::pair<std::string, std::string>> fields = {
+        {"action", "initmobile"}, {"uid", userId_}, {"atkn", accessToken_}};
+    if (!asked_.empty()) fields.emplace_back("wids", sync_rules::joinIds(asked_));
+    send("initmobile", std::move(fields));
 }
 
 void SyncHelper::logout() {
@@ -177,7 +187,7 @@ void SyncHelper::logout() {
     userId_.clear();
     accessToken_.clear();
     gameSynced_ = syncOptionEnabled_ = false;
-    haveReply_ = false;
+    haveReply_ = initWhenSettled_ = false;
 }
 
 void SyncHelper::scheduleRetry(const char* key, int& attempt, void (SyncHelper::*what)()) {
@@ -190,16 +200,13 @@ void SyncHelper::scheduleRetry(const char* key, int& attempt, void (SyncHelper::
 void SyncHelper::retryInit() { sendInit(); }
 
 void SyncHelper::cancelUploadRetry() {
-    scheduler()->unschedule("sync upload retry", this);
-    uploadAttempt_ = 0;
-    uploadForcedPending_ = false;
+    scheduler()->unschedule("sync init retry", this);
+    initAttempt_ = 0;
 }
-
-void SyncHelper::retryUpload() { syncGameState(uploadForcedPending_); }
 
 // ---- replies -------------------------------------------------------------------------------
 
-void SyncHelper::onHttpRequestCompleted(const eng::HttpResponse& response) {
+void SyncHelper::onHttpRequestCompleted(const eng::HttpResponse& response, const std::string& wid) {
     const std::string& tag = response.tag;
     if (tag.empty()) return;
     const bool transported = response.succeeded && response.statusCode == 200;
@@ -213,51 +220,32 @@ void SyncHelper::onHttpRequestCompleted(const eng::HttpResponse& response) {
     }
     if (inFlight_ > 0) --inFlight_;
     const std::string body = transported ? response.bodyString() : std::string();
-    const bool ok = transported && sync_rules::replySucceeded(body);
-    if (tag == "syncgame") {
-        Sent sent;
-        if (!uploadsInFlight_.empty()) {
-            sent = uploadsInFlight_.front();
-            uploadsInFlight_.erase(uploadsInFlight_.begin());
-        }
-        if (!transported) uploadsUnanswered_[sent.tstmp] = sent.value;
-        if (ok) storeBase(sent.tstmp, sent.value);
-        onSyncReply(ok, transported ? body : std::string());
-        if (!transported) scheduleRetry("sync upload retry", uploadAttempt_, &SyncHelper::retryUpload);
-        return;
-    }
-    if (tag == "addcoins" || tag == "usecoins") {
-        if (coinsInFlight_.empty()) return;
-        const Sent sent = coinsInFlight_.front();
-        coinsInFlight_.erase(coinsInFlight_.begin());
-        if (ok) {
-            store()->setIntegerForKey(kBaseCoins, store()->getIntegerForKey(kBaseCoins, 0) + sent.value);
-            store()->flush();
-        } else if (!transported) {
-            // Maybe counted, maybe not: sent again with its own time at the next sign-in, which
-            // the server counts once.
-            coinsUnanswered_.push_back(sent);
-        }
-        if (coinResends_ > 0 && --coinResends_ == 0) {
-            if (coinsUnanswered_.empty()) decide();
-            else scheduleRetry("sync init retry", initAttempt_, &SyncHelper::retryInit);
+    const sync_rules::Answer answer = sync_rules::readAnswer(transported, body);
+    if (tag == "syncgame" || tag == "addcoins" || tag == "usecoins") {
+        const int64_t last = ledger_.answered(wid, answer, sync_rules::answerLts(body), lastChangedTimestamp_);
+        if (last != lastChangedTimestamp_) writeStamp(kLastChanged, lastChangedTimestamp_ = last);
+        saveLedger();
+        if (tag == "syncgame") onSyncReply(answer);
+        else if (answer == sync_rules::Answer::Unknown) answerLost();
+        if (initWhenSettled_ && !ledger_.inFlight()) {
+            initWhenSettled_ = false;
+            sendInit();
         }
         return;
     }
-    if (tag == "setquizstatus" && !ok) quizUnsent_ = true;  // the next upload carries the quizzes
+    if (tag == "setquizstatus" && answer != sync_rules::Answer::Applied) quizUnsent_ = true;  // the next upload carries the quizzes
 }
 
-void SyncHelper::onSyncReply(bool ok, const std::string& body) {
-    if (uploadObserver) {
-        auto observer = uploadObserver;
-        observer(ok);
-    }
-    if (ok) {
-        uploadAttempt_ = 0;
-        uploadForcedPending_ = false;
-        // The balance on the server is the uploaded one: earlier reports are inside it.
-        coinsUnanswered_.clear();
-        uploadsUnanswered_.clear();
+void SyncHelper::answerLost() {
+    // The base is in doubt until a sign-in has learnt what arrived: nothing more goes out.
+    gameSynced_ = false;
+    scheduleRetry("sync init retry", initAttempt_, &SyncHelper::retryInit);
+}
+
+void SyncHelper::onSyncReply(sync_rules::Answer answer) {
+    if (answer == sync_rules::Answer::Applied) {
+        store()->setStringForKey(kHistoryOwner, userId_);
+        store()->flush();
         auto* remote = RemoteCategoryHelper::getInstance();
         for (const std::string& c : puzzles()->getCategoriesRemote()) {
             if (puzzles()->isCategoryLocked(c) || puzzles()->getLevel(c) != 10 || !puzzles()->isCategoryRemote(c))
@@ -266,23 +254,29 @@ void SyncHelper::onSyncReply(bool ok, const std::string& body) {
         }
         if (!gameSynced_) {
             gameSynced_ = true;
+            syncOptionEnabled_ = false;
             GameEvents::post(LOBBY_RELOAD_NOTIFICATION);
         }
-        return;
+    } else if (answer == sync_rules::Answer::Unknown) {
+        answerLost();
+    } else {
+        // Refused (another device wrote since this session began, or the session ended): sign
+        // in again, and the timestamps decide anew.
+        if (!gameSynced_) GameEvents::post(LOBBY_RELOAD_NOTIFICATION);
+        gameSynced_ = false;
+        scheduleRetry("sync init retry", initAttempt_, &SyncHelper::retryInit);
     }
-    if (body.empty()) return;  // not delivered: retried with the latest state
-    // Refused (another device wrote since this session began, or the session ended): sign in
-    // again, and the timestamps decide anew.
-    if (!gameSynced_) GameEvents::post(LOBBY_RELOAD_NOTIFICATION);
-    gameSynced_ = false;
-    scheduleRetry("sync init retry", initAttempt_, &SyncHelper::retryInit);
+    // Last, so that a listener that drops the scheduled sign-in finds it scheduled.
+    if (uploadObserver) {
+        auto observer = uploadObserver;
+        observer(answer == sync_rules::Answer::Applied);
+    }
 }
 
 void SyncHelper::storeBase(int64_t lts, int coins) {
-    writeStamp(kBaseLts, lts);
-    store()->setIntegerForKey(kBaseCoins, coins);
+    ledger_.setBase(lts, coins);
     store()->setStringForKey(kHistoryOwner, userId_);
-    store()->flush();
+    saveLedger();
 }
 
 void SyncHelper::onResponseInit(const std::string& body) {
@@ -299,19 +293,15 @@ void SyncHelper::onResponseInit(const std::string& body) {
     serverToken_ = reply_.stkn;
     serverCoins_ = reply_.state.coins;
     waitedForCatalogue_ = 0;
-    // The server's last change may be an upload of ours whose answer was lost.
-    auto mine = uploadsUnanswered_.find(reply_.lts);
-    if (mine != uploadsUnanswered_.end() && store()->getStringForKey(kHistoryOwner, "") == userId_) {
-        storeBase(mine->first, mine->second);
-        coinsUnanswered_.clear();
-    }
-    uploadsUnanswered_.clear();
-    if (!coinsUnanswered_.empty()) {
-        std::vector<Sent> again;
-        again.swap(coinsUnanswered_);
-        coinResends_ = static_cast<int>(again.size());
-        for (const Sent& c : again) sendCoinReport(c.value, c.tstmp);
-        return;  // decided once they are answered
+    // What became of the writes whose answers were lost: the base follows those that arrived.
+    const int64_t last = ledger_.resolve(asked_, reply_.arrived, lastChangedTimestamp_);
+    asked_.clear();
+    if (last != lastChangedTimestamp_) updateLastChangedTimeStamp(last);
+    saveLedger();
+    if (ledger_.inFlight() || !ledger_.unanswered().empty()) {
+        // A write went out (or was lost) after this sign-in was sent: it is not in this reply.
+        sendInit();
+        return;
     }
     decide();
 }
@@ -331,7 +321,7 @@ void SyncHelper::decide() {
     }
     const std::string owner = store()->getStringForKey(kHistoryOwner, "");
     const int64_t history = sync_rules::historyFor(owner, userId_, lastChangedTimestamp_);
-    const int64_t base = owner == userId_ ? readStamp(kBaseLts) : 0;
+    const int64_t base = owner == userId_ ? ledger_.baseLts() : 0;
     switch (sync_rules::decideOnInit(history, base, reply_.lts)) {
         case sync_rules::InitAction::UploadFresh:
             if (owner != userId_) {
@@ -353,8 +343,7 @@ void SyncHelper::decide() {
             syncGameState(true);
             break;
         case sync_rules::InitAction::Merge: {
-            const int baseCoins = store()->getIntegerForKey(kBaseCoins, 0);
-            sync_rules::SaveState merged = sync_rules::merge(localState(true), reply_.state, baseCoins);
+            sync_rules::SaveState merged = sync_rules::merge(localState(true), reply_.state, ledger_.baseCoins());
             reply_.state = merged;
             reply_.hasCoins = true;
             reply_.hasDqz = true;
@@ -433,16 +422,12 @@ bool SyncHelper::syncGameState(bool force) {
         setFBSyncEnabled(true);
     }
     store()->setStringForKey(kHistoryOwner, userId_);
-    store()->flush();
-    if (force) uploadForcedPending_ = true;
-    uploadsInFlight_.push_back({now, s.coins});
-    // A newer upload carries everything an older retry would.
-    scheduler()->unschedule("sync upload retry", this);
-    send("syncgame", {{"action", "syncgame"},
-                      {"uid", userId_},
-                      {"stkn", serverToken_},
-                      {"tstmp", to_string(now)},
-                      {"props", props}});
+    // Recorded before it goes out: a program ended before the answer still asks about it.
+    const std::string wid = ledger_.record(SyncLedger::Write::Kind::Upload, now, s.coins).id;
+    saveLedger();
+    send("syncgame",
+         {{"action", "syncgame"}, {"uid", userId_}, {"stkn", serverToken_}, {"tstmp", to_string(now)}, {"props", props}},
+         wid);
     return true;
 }
 
@@ -455,9 +440,12 @@ bool SyncHelper::updateCoins(int delta) {
 
 void SyncHelper::sendCoinReport(int delta, int64_t tstmp) {
     const auto [action, count] = sync_rules::coinReport(delta);
-    coinsInFlight_.push_back({tstmp, delta});
-    send(action, {{"action", action}, {"uid", userId_}, {"stkn", serverToken_}, {"tstmp", to_string(tstmp)},
-                  {"count", std::to_string(count)}});
+    const std::string wid = ledger_.record(SyncLedger::Write::Kind::Coins, tstmp, delta).id;
+    saveLedger();
+    send(action,
+         {{"action", action}, {"uid", userId_}, {"stkn", serverToken_}, {"tstmp", to_string(tstmp)},
+          {"count", std::to_string(count)}},
+         wid);
 }
 
 bool SyncHelper::syncDailyQuiz(const std::string& quizId, int status) {
@@ -473,7 +461,9 @@ bool SyncHelper::syncDailyQuiz(const std::string& quizId, int status) {
 
 bool SyncHelper::restoreChosen() {
     if (!haveReply_) return false;
-    if (eng::Clock::getInstance().now() - replyTime_ > kReplyFreshSeconds) {
+    // An old reply, or one from before a write whose answer was lost (a "New" that failed may
+    // have landed after all), is asked for again.
+    if (eng::Clock::getInstance().now() - replyTime_ > kReplyFreshSeconds || !ledger_.writes().empty()) {
         restoreAfterInit_ = true;
         initAttempt_ = 0;
         sendInit();
@@ -536,6 +526,7 @@ void SyncHelper::applyRestore() {
     // After a merge the merged state is not on the server until its upload is answered.
     storeBase(r.lts, mergeThenUpload_ ? serverCoins_ : r.state.coins);
     gameSynced_ = true;
+    syncOptionEnabled_ = false;
     if (!isFBSyncEnabled()) setFBSyncEnabled(true);
     if (mergeThenUpload_) {
         mergeThenUpload_ = false;

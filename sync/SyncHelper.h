@@ -10,6 +10,7 @@
 
 #include <rapidjson/document.h>
 
+#include "sync/SyncLedger.h"
 #include "sync/SyncRules.h"
 
 namespace eng {
@@ -29,12 +30,12 @@ public:
     bool syncGameState(bool force);
     // Applies the server document of the last sign-in; true.
     bool restoreGameState();
-    // The conflict dialog's "Existing": a sign-in reply older than a few minutes is asked for
-    // again first.
+    // The conflict dialog's "Existing": a sign-in reply older than a few minutes, or one that
+    // came before a write whose answer was lost, is asked for again first.
     bool restoreChosen();
     // Told of every whole-state upload's outcome (the conflict dialog listens while it waits).
     std::function<void(bool ok)> uploadObserver;
-    // Drops a scheduled resend of the whole state (the player is asked to choose again).
+    // Drops the sign-in scheduled after a failed upload (the player is asked to choose again).
     void cancelUploadRetry();
     bool updateCoins(int delta);
     // status: 1 played, 2 completed.
@@ -73,26 +74,31 @@ public:
     // This device's state as it would be uploaded.
     sync_rules::SaveState localState(bool withQuizzes);
 
-    // Reply entry (also reached by tests).
-    void onHttpRequestCompleted(const eng::HttpResponse& response);
+    // Reply entry; wid names the write it answers (empty for other requests).
+    void onHttpRequestCompleted(const eng::HttpResponse& response, const std::string& wid = "");
+    // The base and the writes whose answers are not known (tests).
+    const SyncLedger& ledger() const { return ledger_; }
     // Back to a fresh process (tests).
     void reset();
 
 private:
     SyncHelper();
-    void send(const std::string& action, const std::vector<std::pair<std::string, std::string>>& fields);
+    void send(const std::string& action, std::vector<std::pair<std::string, std::string>> fields,
+              const std::string& wid = "");
     void sendInit();
     void onResponseInit(const std::string& body);
     void decide();
-    void onSyncReply(bool ok, const std::string& body);
+    void onSyncReply(sync_rules::Answer answer);
+    void answerLost();
     void scheduleRetry(const char* key, int& attempt, void (SyncHelper::*what)());
     void retryInit();
-    void retryUpload();
     int64_t markLocalChange();
     void applyState(const sync_rules::SaveState& s, bool hasCoins, bool hasDqz);
     void applyRestore();
     void resetCategory(const std::string& category);
     void storeBase(int64_t lts, int coins);
+    void loadLedger();
+    void saveLedger();
 
     std::string serverToken_;
     std::string userId_;
@@ -103,19 +109,12 @@ private:
     int64_t lastChangedTimestamp_ = 0;
     int inFlight_ = 0;
     int initAttempt_ = 0;
-    int uploadAttempt_ = 0;
-    bool uploadForcedPending_ = false;
     bool restoreAfterInit_ = false;
     bool mergeThenUpload_ = false;
-    // Uploads and coin reports in flight, oldest first, and those whose answer never came:
-    // a sign-in learns what became of them before it decides.
-    struct Sent {
-        int64_t tstmp = 0;
-        int value = 0;  // coins uploaded, or the coin change reported
-    };
-    std::vector<Sent> uploadsInFlight_, coinsInFlight_, coinsUnanswered_;
-    std::map<int64_t, int> uploadsUnanswered_;
-    int coinResends_ = 0;
+    SyncLedger ledger_;
+    // A sign-in waits for the writes on their way; these are the ones it asked about.
+    bool initWhenSettled_ = false;
+    std::vector<std::string> asked_;
     bool quizUnsent_ = false;
     int serverCoins_ = 0;  // the server's balance in the last sign-in reply
     void sendCoinReport(int delta, int64_t tstmp);

@@ -48,6 +48,40 @@ int64_t nextChangeTime(int64_t now, int64_t lastChanged) {
     return std::max(now, lastChanged + 1);
 }
 
+Answer readAnswer(bool transported, const std::string& body) {
+    if (!transported) return Answer::Unknown;
+    rapidjson::Document d;
+    d.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
+    if (d.HasParseError() || !d.IsObject()) return Answer::Unknown;
+    auto s = d.FindMember("sxs");
+    if (s == d.MemberEnd() || !s->value.IsInt()) return Answer::Unknown;
+    return s->value.GetInt() == 1 ? Answer::Applied : Answer::Refused;
+}
+
+int64_t answerLts(const std::string& body) {
+    rapidjson::Document d;
+    d.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
+    if (d.HasParseError() || !d.IsObject()) return 0;
+    auto l = d.FindMember("lts");
+    return l != d.MemberEnd() && l->value.IsInt64() && l->value.GetInt64() > 0 ? l->value.GetInt64() : 0;
+}
+
+bool isWriteId(const std::string& id) {
+    if (id.empty() || id.size() > 40) return false;
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+}
+
+std::string joinIds(const std::vector<std::string>& ids) {
+    std::string out;
+    for (const std::string& id : ids) {
+        if (!out.empty()) out += ',';
+        out += id;
+    }
+    return out;
+}
+
 double retryDelay(int attempt) {
     double d = 2;
     for (int i = 0; i < attempt && d < 60; ++i) d *= 2;
@@ -215,6 +249,14 @@ std::optional<InitReply> readInitReply(const std::string& body) {
             if (!isQuizKey(key) || !m.value.IsInt() || (m.value.GetInt() != 0 && m.value.GetInt() != 1))
                 return std::nullopt;
             r.state.dqz[key] = m.value.GetInt();
+        }
+    }
+    if (const rapidjson::Value* wids = member(*data, "wids")) {
+        if (!wids->IsObject()) return std::nullopt;
+        for (const auto& m : wids->GetObject()) {
+            std::string id(m.name.GetString(), m.name.GetStringLength());
+            if (!isWriteId(id) || !m.value.IsInt64() || m.value.GetInt64() <= 0) return std::nullopt;
+            r.arrived[id] = m.value.GetInt64();
         }
     }
     return r;

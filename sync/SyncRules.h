@@ -26,7 +26,19 @@ std::pair<std::string, long long> coinReport(int delta);
 // A local change never moves the clock of the save backwards.
 int64_t nextChangeTime(int64_t now, int64_t lastChanged);
 
-// Seconds before retry n (0-based) of a sign-in or upload: 2, 4, 8, ... capped at 60.
+// What became of a write (an upload or a coin report) by its answer: a JSON object whose "sxs"
+// is 1 was applied, one with any other "sxs" was refused; anything else (no answer, another
+// status, a body that is not JSON) leaves it unknown: it may have arrived or not.
+enum class Answer { Applied, Refused, Unknown };
+Answer readAnswer(bool transported, const std::string& body);
+// The account's time after an upload, from its answer; 0 when the answer does not say.
+int64_t answerLts(const std::string& body);
+// A write's id as the server takes it: 1 to 40 letters, digits, '-' or '_'.
+bool isWriteId(const std::string& id);
+// Ids joined by ',' for the sign-in's "wids".
+std::string joinIds(const std::vector<std::string>& ids);
+
+// Seconds before retry n (0-based) of a sign-in: 2, 4, 8, ... capped at 60.
 double retryDelay(int attempt);
 constexpr int kMaxRetries = 6;
 
@@ -72,10 +84,12 @@ struct InitReply {
     bool hasCoins = false;
     SaveState state;
     bool hasDqz = false;
+    // The asked write ids that arrived, each with the account's time after it ("wids").
+    std::map<std::string, int64_t> arrived;
 };
 // nullopt unless the body is a JSON object with "sxs":1, a non-empty string "stkn" and every
 // present member of the right type and range (coins >= 0, li 0..10, a/d distinct integers,
-// dqz values 0 or 1 under valid date keys).
+// dqz values 0 or 1 under valid date keys, wids write ids with times).
 std::optional<InitReply> readInitReply(const std::string& body);
 // "sxs" is the integer 1.
 bool replySucceeded(const std::string& body);

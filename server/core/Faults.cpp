@@ -7,7 +7,7 @@
 namespace srv {
 
 bool Faults::knownKind(const std::string& kind) {
-    static const char* kinds[] = {"drop", "delay", "status500", "redirect", "notjson", "sxs0",
+    static const char* kinds[] = {"drop", "lostreply", "delay", "status500", "redirect", "notjson", "sxs0",
                                   "nodata", "baddata", "stall", "truncate", "nolength"};
     for (const char* k : kinds)
         if (kind == k) return true;

@@ -1,6 +1,6 @@
-// Faults.h: failures a test arms on purpose (only with --test-faults): drop, delay, 500, 302,
-// a body that is not JSON, "sxs":0, a reply without or with a mistyped "data", a stalled or
-// truncated download.
+// Faults.h: failures a test arms on purpose (only with --test-faults): an answer dropped before
+// the request is carried out (drop) or after (lostreply), delay, 500, 302, a body that is not
+// JSON, "sxs":0, a reply without or with a mistyped "data", a stalled or truncated download.
 #pragma once
 #include <mutex>
 #include <optional>
@@ -12,7 +12,7 @@
 namespace srv {
 
 struct Fault {
-    std::string kind;        // drop delay status500 redirect notjson sxs0 nodata baddata stall truncate
+    std::string kind;        // drop lostreply delay status500 redirect notjson sxs0 nodata baddata stall truncate nolength
     std::string pathPrefix;  // requests whose path starts with this
     int remaining = 1;
     int ms = 0;  // delay and stall length

@@ -112,7 +112,9 @@ HttpServer::HttpServer(ServerContext& ctx, const std::string& certFile, const st
 
         Reply rep;
         std::optional<Reply> replaced = fault ? faultReply(*fault) : std::nullopt;
-        if (fault && fault->kind == "drop") {
+        if (fault && (fault->kind == "drop" || fault->kind == "lostreply")) {
+            // A lost answer is one to a request that was carried out.
+            if (fault->kind == "lostreply") route(ctx_, faults_.get(), req);
             // Headers go out, then the connection closes before the body: a failed transfer.
             res.status = 200;
             res.set_content_provider(1, "application/json",

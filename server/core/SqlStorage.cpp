@@ -7,6 +7,8 @@ namespace srv {
 
 namespace {
 
+constexpr int64_t kWriteIdsKeptMs = 90LL * 24 * 3600 * 1000;
+
 // One entry per schema version; a released entry is never edited, only followed by new ones.
 // "{id}" is the dialect's auto-increment key column.
 const std::vector<std::string>& migrations() {
@@ -39,6 +41,10 @@ const std::vector<std::string>& migrations() {
         "CREATE INDEX ratings_uid ON ratings(uid);"
         "CREATE TABLE emails (id {id}, email TEXT NOT NULL, app TEXT NOT NULL, os TEXT NOT NULL, ip TEXT NOT NULL,"
         " fbid TEXT NOT NULL, created BIGINT NOT NULL);",
+        // 4: the ids of the game's writes, so that a device whose answer was lost can ask later.
+        "CREATE TABLE writes (uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE, wid TEXT NOT NULL,"
+        " lts BIGINT NOT NULL, created BIGINT NOT NULL, PRIMARY KEY (uid, wid));"
+        "CREATE INDEX writes_created ON writes(created);",
     };
     return m;
 }
@@ -166,6 +172,7 @@ bool SqlStorage::deleteAccount(const std::string& uid) {
         c.exec("DELETE FROM ratings WHERE uid = $1", {uid});
         c.exec("DELETE FROM device_codes WHERE uid = $1", {uid});
         c.exec("DELETE FROM coin_reports WHERE uid = $1", {uid});
+        c.exec("DELETE FROM writes WHERE uid = $1", {uid});
         c.exec("DELETE FROM sessions WHERE uid = $1", {uid});
         c.exec("DELETE FROM tokens WHERE uid = $1", {uid});
         c.exec("DELETE FROM game_state WHERE uid = $1", {uid});
@@ -226,7 +233,7 @@ std::optional<GameState> SqlStorage::loadState(const std::string& uid) {
 }
 
 Commit SqlStorage::commitState(const std::string& uid, const GameState& next, int64_t expectedVersion,
-                               int64_t sessionId, const CoinKey* coin) {
+                               int64_t sessionId, const WriteKey* key) {
     // A state that moved on since it was read must leave no coin row behind: the whole
     // transaction is rolled back through this.
     struct Abort {
@@ -234,11 +241,16 @@ Commit SqlStorage::commitState(const std::string& uid, const GameState& next, in
     };
     try {
         return inTx(*pool_, [&](SqlConn& c) {
-            if (coin) {
+            if (key && !key->wid.empty()) {
+                auto ins = c.exec("INSERT INTO writes (uid, wid, lts, created) VALUES ($1, $2, $3, $4)"
+                                  " ON CONFLICT DO NOTHING",
+                                  {uid, key->wid, next.lts, key->at});
+                if (ins.affected == 0) return Commit::Duplicate;
+            } else if (key) {
                 auto ins = c.exec(
                     "INSERT INTO coin_reports (uid, action, tstmp, count) VALUES ($1, $2, $3, $4)"
                     " ON CONFLICT DO NOTHING",
-                    {uid, coin->action, coin->tstmp, coin->count});
+                    {uid, key->action, key->tstmp, key->count});
                 if (ins.affected == 0) return Commit::Duplicate;
             }
             auto up = c.exec(
@@ -255,6 +267,17 @@ Commit SqlStorage::commitState(const std::string& uid, const GameState& next, in
     } catch (const Abort& a) {
         return a.result;
     }
+}
+
+std::map<std::string, int64_t> SqlStorage::writesSeen(const std::string& uid, const std::vector<std::string>& wids) {
+    return inTx(*pool_, [&](SqlConn& c) {
+        std::map<std::string, int64_t> out;
+        for (const std::string& w : wids) {
+            auto r = c.exec("SELECT lts FROM writes WHERE uid = $1 AND wid = $2", {uid, w});
+            if (!r.empty()) out[w] = r.rows[0].num(0);
+        }
+        return out;
+    });
 }
 
 bool SqlStorage::createDeviceCode(const DeviceCode& d) {
@@ -393,6 +416,9 @@ void SqlStorage::purgeExpired(int64_t now) {
         c.exec("DELETE FROM device_codes WHERE expires <= $1", {now});
         // Rate windows are minutes; a day of them is plenty.
         c.exec("DELETE FROM rate_hits WHERE win < $1", {now / 60000 - 24 * 60});
+        // A device asks about its writes at its next sign-in; one away longer than an access
+        // token lives signs in afresh anyway.
+        c.exec("DELETE FROM writes WHERE created < $1", {now - kWriteIdsKeptMs});
         return true;
     });
 }

@@ -30,7 +30,8 @@ public:
     void deleteSessionsOf(const std::string& accessHash) override;
     std::optional<GameState> loadState(const std::string& uid) override;
     Commit commitState(const std::string& uid, const GameState& next, int64_t expectedVersion, int64_t sessionId,
-                       const CoinKey* coin) override;
+                       const WriteKey* key) override;
+    std::map<std::string, int64_t> writesSeen(const std::string& uid, const std::vector<std::string>& wids) override;
     bool createDeviceCode(const DeviceCode& d) override;
     std::optional<DeviceCode> deviceByUserCode(const std::string& userCode, int64_t now) override;
     std::optional<DeviceCode> deviceByHash(const std::string& deviceHash, int64_t now) override;

@@ -1,6 +1,7 @@
 // Storage.h: everything the server keeps, as one interface over the SQL backends.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,10 +38,15 @@ struct TokenRow {
     int64_t expires = 0;
 };
 
-struct CoinKey {
+// Makes a write count once. From the game: its write id, kept with the account's time after the
+// write so that a later sign-in can ask whether a write whose answer was lost arrived. From an
+// install that sends no id: a coin report's action, time and count.
+struct WriteKey {
+    std::string wid;
     std::string action;
     int64_t tstmp = 0;
     int64_t count = 0;
+    int64_t at = 0;  // server time of the write; ids are forgotten some weeks later
 };
 
 struct DeviceCode {
@@ -102,10 +108,13 @@ public:
 
     virtual std::optional<GameState> loadState(const std::string& uid) = 0;
     // Writes the state when its version is still expectedVersion (else Conflict), records the
-    // coin report when given (Duplicate when it was seen before: nothing is written), and sets
+    // write's key when given (Duplicate when it was seen before: nothing is written), and sets
     // the session's seen lts to next.lts.
     virtual Commit commitState(const std::string& uid, const GameState& next, int64_t expectedVersion,
-                               int64_t sessionId, const CoinKey* coin) = 0;
+                               int64_t sessionId, const WriteKey* key) = 0;
+    // Those of the write ids that the account's writes carried, each with the account's lts
+    // right after that write.
+    virtual std::map<std::string, int64_t> writesSeen(const std::string& uid, const std::vector<std::string>& wids) = 0;
 
     virtual bool createDeviceCode(const DeviceCode& d) = 0;
     virtual std::optional<DeviceCode> deviceByUserCode(const std::string& userCode, int64_t now) = 0;

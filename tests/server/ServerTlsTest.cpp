@@ -77,8 +77,9 @@ TEST_F(ServerTls, EveryActionAnswersItsShapeOverTls) {
         std::string b = form({{"uid", p.uid}, {"stkn", s}, {"tstmp", "1700000000500"}});
         return b + "&" + form(extra);
     };
+    // An upload's answer names the account's time after it.
     EXPECT_EQ(api(body({{"action", "syncgame"}, {"props", R"({"coins":8,"cats":{"a&b":{"li":3}},"dqz":{}})"}})),
-              R"({"sxs":1})");
+              R"({"sxs":1,"lts":1700000000500})");
     EXPECT_EQ(api(body({{"action", "setquizstatus"}, {"qname", "20240102"}, {"status", "1"}})), R"({"sxs":1})");
     EXPECT_EQ(api(body({{"action", "addcoins"}, {"count", "4"}})), R"({"sxs":1})");
     EXPECT_EQ(api(body({{"action", "addcoins"}, {"count", "4"}})), R"({"sxs":1})");  // de-duplicated
@@ -93,7 +94,7 @@ TEST_F(ServerTls, EveryActionAnswersItsShapeOverTls) {
     const std::string s2 = stknOf(api(initBody(p)));
     EXPECT_EQ(api(form({{"action", "syncgame"}, {"uid", p.uid}, {"stkn", s2}, {"tstmp", "1700000000900"},
                         {"props", R"({"coins":1})"}})),
-              R"({"sxs":1})");
+              R"({"sxs":1,"lts":1700000000900})");
     EXPECT_EQ(api(form({{"action", "syncgame"}, {"uid", p.uid}, {"stkn", s}, {"tstmp", "1700000001000"},
                         {"props", R"({"coins":2})"}})),
               R"({"sxs":0})");

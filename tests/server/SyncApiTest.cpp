@@ -158,6 +158,79 @@ TEST_F(SyncApi, CoinReportsAreCountedOnceAndNeverGoBelowZero) {
     }
 }
 
+// Writes that carry an id count once by that id, and a later sign-in learns which of them
+// arrived (with the account's time after each), however their answers were lost.
+TEST_F(SyncApi, WriteIdsCountOnceAndASignInLearnsWhichArrived) {
+    Player p = newPlayer();
+    std::string s = signInGame(p);
+    auto upload = [&](int64_t tstmp, const std::string& props, const std::string& wid) {
+        return run(form({{"action", "syncgame"}, {"uid", p.uid}, {"stkn", s}, {"tstmp", std::to_string(tstmp)},
+                         {"props", props}, {"wid", wid}}));
+    };
+    auto report = [&](const char* action, int64_t tstmp, int64_t count, const std::string& wid) {
+        return sxs(run(form({{"action", action}, {"uid", p.uid}, {"stkn", s}, {"tstmp", std::to_string(tstmp)},
+                             {"count", std::to_string(count)}, {"wid", wid}})));
+    };
+    auto asked = [&](const std::string& wids) {
+        auto d = parse(run(form({{"action", "initmobile"}, {"uid", p.uid}, {"atkn", p.atkn}, {"wids", wids}})).body);
+        return d.IsObject() && d.HasMember("data") && d["data"].HasMember("wids") ? text(d["data"]["wids"]) : "none";
+    };
+    // The upload's answer names the account's time after it, also from a clock that is behind.
+    auto up = parse(upload(500, R"({"coins":20})", "u1").body);
+    ASSERT_EQ(up["sxs"].GetInt(), 1);
+    EXPECT_EQ(up["lts"].GetInt64(), 500);
+    up = parse(upload(100, R"({"coins":20})", "u2").body);
+    EXPECT_EQ(up["lts"].GetInt64(), 501);
+    // Two devices may report the same change at the same millisecond: their ids keep them apart.
+    EXPECT_EQ(report("addcoins", 600, 5, "c-dev1"), 1);
+    EXPECT_EQ(report("addcoins", 600, 5, "c-dev2"), 1);
+    EXPECT_EQ(report("addcoins", 600, 5, "c-dev1"), 1);  // sent again: answered, not counted
+    EXPECT_EQ(db->loadState(p.uid)->coins, 30);
+    // A write id that arrived once is answered as done even from a session that fell behind.
+    std::string other = signInGame(p);
+    ASSERT_EQ(sxs(run(form({{"action", "syncgame"}, {"uid", p.uid}, {"stkn", other}, {"tstmp", "700"},
+                            {"props", R"({"coins":1})"}}))), 1);
+    EXPECT_EQ(sxs(upload(800, R"({"coins":99})", "u1")), 1);
+    EXPECT_EQ(sxs(upload(800, R"({"coins":99})", "u3")), 0);
+    EXPECT_EQ(db->loadState(p.uid)->coins, 1);
+
+    struct Case {
+        const char* wids;
+        const char* answer;
+    } cases[] = {
+        {"u1,u2,c-dev1,u3,never", R"({"c-dev1":600,"u1":500,"u2":501})"},
+        {"", "{}"},
+        {"bad id", "none"},
+        {"u1,,u2", "none"},
+        {"u1,", "none"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(asked(c.wids), c.answer) << c.wids;
+    std::string many = "w0";
+    for (int i = 1; i < 65; ++i) many += ",w" + std::to_string(i);
+    EXPECT_EQ(asked(many), "none");
+    // Without the field the reply is as an older install knows it.
+    auto plain = parse(run(form({{"action", "initmobile"}, {"uid", p.uid}, {"atkn", p.atkn}})).body);
+    EXPECT_FALSE(plain["data"].HasMember("wids"));
+    EXPECT_EQ(sxs(upload(900, R"({"coins":2})", std::string(41, 'x'))), 0);
+}
+
+TEST_F(SyncApi, WriteIdsAreForgottenAfterThreeMonthsAndWithTheAccount) {
+    Player p = newPlayer();
+    std::string s = signInGame(p);
+    ASSERT_EQ(sxs(run(form({{"action", "addcoins"}, {"uid", p.uid}, {"stkn", s}, {"tstmp", "10"}, {"count", "1"},
+                            {"wid", "old"}}))), 1);
+    clock += 89LL * 24 * 3600 * 1000;
+    s = signInGame(p);
+    ASSERT_EQ(sxs(run(form({{"action", "addcoins"}, {"uid", p.uid}, {"stkn", s}, {"tstmp", "11"}, {"count", "1"},
+                            {"wid", "new"}}))), 1);
+    clock += 2LL * 24 * 3600 * 1000;
+    db->purgeExpired(clock);
+    EXPECT_EQ(db->writesSeen(p.uid, {"old", "new"}).size(), 1u);
+    EXPECT_EQ(db->writesSeen(p.uid, {"new"}).count("new"), 1u);
+    ASSERT_TRUE(db->deleteAccount(p.uid));
+    EXPECT_TRUE(db->writesSeen(p.uid, {"new"}).empty());
+}
+
 TEST_F(SyncApi, QuizStatusKeepsTheHigherValue) {
     Player p = newPlayer();
     std::string s = signInGame(p);

@@ -349,9 +349,12 @@ TEST_F(CloudSave, ServerFaultsApplyNothingAndCrashNothing) {
     signIn();
     for (const Case& c : cases) {
         arm(c.kind, 1);
-        EXPECT_TRUE(SyncHelper::getInstance()->updateCoins(0));
+        EXPECT_TRUE(SyncHelper::getInstance()->updateCoins(0)) << c.kind;
         pump([] { return !SyncHelper::getInstance()->getSyncActionProcessing(); });
         EXPECT_FALSE(SyncHelper::getInstance()->getSyncActionProcessing()) << c.kind;
+        settle();
+        // A report without an answer holds further ones until a sign-in learnt its fate.
+        pump([] { return SyncHelper::getInstance()->isGameSynced(); });
         settle();
     }
     EXPECT_EQ(serverState().cats, cats);
@@ -385,6 +388,104 @@ TEST_F(CloudSave, CoinReportsAreCountedOnce) {
     srvtest::fetch(r);
     srvtest::fetch(r);
     EXPECT_EQ(serverState().coins, start + 14 + 9);
+}
+
+// The program ends before a coin report is answered; the next run asks the server whether it
+// arrived, and the balance there counts it exactly once either way.
+TEST_F(CloudSave, ACoinReportWithoutAnAnswerCountsOnceAfterARestart) {
+    signIn();
+    ASSERT_TRUE(SyncHelper::getInstance()->isGameSynced());
+    int want = serverState().coins;
+    struct Case {
+        const char* fault;
+        const char* what;
+    } cases[] = {
+        {"lostreply", "carried out, its answer lost"},
+        {"drop", "never carried out"},
+        {"status500", "answered with a server error"},
+    };
+    for (const Case& c : cases) {
+        arm(c.fault);
+        MpbGame::getInstance()->setCoins(MpbGame::getInstance()->getCoins() + 25);
+        want += 25;
+        ASSERT_TRUE(SyncHelper::getInstance()->updateCoins(25)) << c.what;
+        pump([] { return !SyncHelper::getInstance()->getSyncActionProcessing(); });
+        EXPECT_FALSE(SyncHelper::getInstance()->isGameSynced()) << c.what;
+        EXPECT_FALSE(SyncHelper::getInstance()->updateCoins(1)) << c.what;  // held back meanwhile
+        MpbGame::getInstance()->setCoins(MpbGame::getInstance()->getCoins() + 1);
+        want += 1;
+        use(0);  // ended before its retry: the report waits in the settings store
+        ASSERT_EQ(SyncHelper::getInstance()->ledger().unanswered().size(), 1u) << c.what;
+        signIn();
+        pump([] { return SyncHelper::getInstance()->isGameSynced(); });
+        settle();
+        EXPECT_EQ(serverState().coins, want) << c.what;
+        EXPECT_EQ(MpbGame::getInstance()->getCoins(), want) << c.what;
+        EXPECT_TRUE(SyncHelper::getInstance()->ledger().writes().empty()) << c.what;
+    }
+}
+
+// "New" whose upload landed but whose answer was lost, then "Existing": the server is asked
+// again, and what it holds (the "New" state) is what the device keeps.
+TEST_F(CloudSave, ExistingAfterANewWhoseAnswerWasLostRestoresWhatTheServerHolds) {
+    MpbGame::getInstance()->setCoins(700);
+    signIn();
+    use(1);
+    MpbGame::getInstance()->setCoins(33);
+    signIn();
+    SyncHelper* s = SyncHelper::getInstance();
+    ASSERT_TRUE(s->isSyncOptionEnabled());
+    arm("lostreply");
+    ASSERT_TRUE(s->syncGameState(true));
+    pump([] { return !SyncHelper::getInstance()->getSyncActionProcessing(); });
+    ASSERT_FALSE(s->isGameSynced());
+    s->cancelUploadRetry();  // the dialog puts the choices back
+    EXPECT_TRUE(s->restoreChosen());
+    pump([] { return SyncHelper::getInstance()->isGameSynced(); });
+    settle();
+    EXPECT_EQ(serverState().coins, 33);
+    EXPECT_EQ(MpbGame::getInstance()->getCoins(), 33);
+    EXPECT_TRUE(s->ledger().writes().empty());
+}
+
+// An upload that arrived without an answer, then a coin report from the other device: the
+// sign-in learns that the upload is on the server, so its coins are not merged in twice.
+TEST_F(CloudSave, AnUploadWhoseAnswerWasLostIsTheBaseOfTheNextMerge) {
+    signIn();
+    use(1);
+    signIn();
+    SyncHelper::getInstance()->restoreGameState();
+    settle();
+    use(0);
+    signIn();
+    ASSERT_TRUE(SyncHelper::getInstance()->isGameSynced());
+    const int start = MpbGame::getInstance()->getCoins();
+    // Device 0 has 20 coins the server refused to count; its next upload carries them, and
+    // its answer is lost.
+    arm("sxs0");
+    MpbGame::getInstance()->setCoins(start + 20);
+    SyncHelper::getInstance()->updateCoins(20);
+    settle();
+    ASSERT_TRUE(SyncHelper::getInstance()->isGameSynced());
+    arm("lostreply");
+    solve("80s", {0});
+    pump([] { return !SyncHelper::getInstance()->getSyncActionProcessing(); });
+    ASSERT_EQ(serverState().coins, start + 20);
+
+    use(1);
+    signIn();  // the server moved: device 1 restores, then earns 7
+    ASSERT_TRUE(SyncHelper::getInstance()->isGameSynced());
+    MpbGame::getInstance()->setCoins(MpbGame::getInstance()->getCoins() + 7);
+    SyncHelper::getInstance()->updateCoins(7);
+    settle();
+
+    use(0);
+    signIn();
+    pump([] { return SyncHelper::getInstance()->isGameSynced(); });
+    settle();
+    EXPECT_EQ(serverState().coins, start + 27);
+    EXPECT_EQ(MpbGame::getInstance()->getCoins(), start + 27);
+    EXPECT_EQ(serverCats()["80s"]["ld"]["a"].Size(), 1u);
 }
 
 TEST_F(CloudSave, AnotherAccountOnTheSameDeviceHasNoHistoryHereAndLogoutEndsTheSession) {

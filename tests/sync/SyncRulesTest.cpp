@@ -71,7 +71,7 @@ TEST(SyncDecision, ByHistoryBaseAndServerTime) {
 TEST(SyncReply, ChecksEveryMemberBeforeUse) {
     const std::string ok = R"({"sxs":1,"data":{"stkn":"t","lts":12,"coins":40,
         "cats":{"80s":{"li":2,"lo":[3,1,2,4,5,6,7,8,9,10],"ld":{"a":[1,4],"d":[2],"tw":6}},"food":{"li":10}},
-        "dqz":{"20240105":1,"20240106":0}}})";
+        "dqz":{"20240105":1,"20240106":0},"wids":{"a1":13,"b-2":9}}})";
     auto r = readInitReply(ok);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->stkn, "t");
@@ -82,6 +82,7 @@ TEST(SyncReply, ChecksEveryMemberBeforeUse) {
     EXPECT_EQ(r->state.cats["80s"].tw, 6);
     EXPECT_EQ(r->state.cats["food"].li, 10);
     EXPECT_EQ(r->state.dqz["20240106"], 0);
+    EXPECT_EQ(r->arrived, (std::map<std::string, int64_t>{{"a1", 13}, {"b-2", 9}}));
 
     const char* refused[] = {
         "", "not json", "[1]", R"({"sxs":0,"data":{"stkn":"t"}})", R"({"data":{"stkn":"t"}})",
@@ -96,10 +97,44 @@ TEST(SyncReply, ChecksEveryMemberBeforeUse) {
         R"({"sxs":1,"data":{"stkn":"t","cats":{"a":{"ld":[]}}}})", R"({"sxs":1,"data":{"stkn":"t","cats":{"a":3}}})",
         R"({"sxs":1,"data":{"stkn":"t","dqz":{"2024010":1}}})", R"({"sxs":1,"data":{"stkn":"t","dqz":{"20241301":1}}})",
         R"({"sxs":1,"data":{"stkn":"t","dqz":{"20240101":2}}})", R"({"sxs":1,"data":{"stkn":"t","dqz":[]}})",
+        R"({"sxs":1,"data":{"stkn":"t","wids":[]}})", R"({"sxs":1,"data":{"stkn":"t","wids":{"a":"1"}}})",
+        R"({"sxs":1,"data":{"stkn":"t","wids":{"a b":1}}})", R"({"sxs":1,"data":{"stkn":"t","wids":{"a":0}}})",
     };
     for (const char* body : refused) EXPECT_FALSE(readInitReply(body)) << body;
     // Deep nesting is read without recursion and refused.
     EXPECT_FALSE(readInitReply(std::string(100000, '[')));
+}
+
+// Only a readable "sxs" says whether a write arrived; anything else leaves it unknown.
+TEST(SyncReply, WhatAnAnswerSaysOfItsWrite) {
+    struct Case {
+        bool transported;
+        const char* body;
+        Answer want;
+        int64_t lts;
+    } cases[] = {
+        {true, R"({"sxs":1})", Answer::Applied, 0},
+        {true, R"({"sxs":1,"lts":1700000000123})", Answer::Applied, 1700000000123},
+        {true, R"({"sxs":0})", Answer::Refused, 0},
+        {true, R"({"sxs":2,"lts":5})", Answer::Refused, 5},
+        {true, R"({"sxs":"1"})", Answer::Unknown, 0},
+        {true, R"({"lts":5})", Answer::Unknown, 5},
+        {true, "<html>gateway timeout</html>", Answer::Unknown, 0},
+        {true, "", Answer::Unknown, 0},
+        {true, R"({"sxs":1,"lts":-4})", Answer::Applied, 0},
+        {false, R"({"sxs":1})", Answer::Unknown, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readAnswer(c.transported, c.body), c.want) << c.body;
+        EXPECT_EQ(answerLts(c.body), c.lts) << c.body;
+    }
+    EXPECT_TRUE(isWriteId("0f3a-B_9"));
+    EXPECT_TRUE(isWriteId(std::string(40, 'a')));
+    EXPECT_FALSE(isWriteId(std::string(41, 'a')));
+    EXPECT_FALSE(isWriteId(""));
+    EXPECT_FALSE(isWriteId("a,b"));
+    EXPECT_EQ(joinIds({"a", "b", "c"}), "a,b,c");
+    EXPECT_EQ(joinIds({}), "");
 }
 
 TEST(SyncRecords, LevelOrdersThatAreNoPermutationKeepTheLocalOrder) {

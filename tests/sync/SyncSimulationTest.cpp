@@ -1,13 +1,17 @@
 // SyncSimulationTest.cpp: two devices on one account going offline and online at random while
-// they play, against the server's own handlers (in this process, on SQLite). Each device follows
-// the cloud save's rules; at the end both sign in again and the server must hold every solved
-// word, coin change, unlock and quiz either device made. SYNC_SIM_RUNS sets the number of runs.
+// they play, against the server's own handlers (in this process, on SQLite), on a clean line and
+// on one that loses requests on their way and answers on theirs. Each device keeps its base and
+// its unanswered writes in a SyncLedger and decides as SyncHelper does; at the end both sign in
+// again and the server must hold every solved word, coin change, unlock and quiz either device
+// made. SYNC_SIM_RUNS sets the number of runs, SIM_SEED runs one seed, SIM_TRACE prints traffic.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <set>
 
+#include "sync/SyncLedger.h"
 #include "sync/SyncRules.h"
 #include "tests/server/ServerTestEnv.h"
 
@@ -30,10 +34,7 @@ struct Truth {
     std::map<std::string, std::set<int>> wordsAtMax;  // words solved at maxLevel, either side
     std::map<std::string, int> dqz;
     void solved(const std::string& c, int level, int word) {
-        if (level > maxLevel[c]) {
-            maxLevel[c] = level;
-            wordsAtMax[c].clear();
-        }
+        reached(c, level);
         if (level == maxLevel[c]) wordsAtMax[c].insert(word);
     }
     void reached(const std::string& c, int level) {
@@ -44,169 +45,179 @@ struct Truth {
     }
 };
 
+struct Figures {
+    int runs = 0, failed = 0, refusals = 0, merges = 0, restores = 0, lostAnswers = 0;
+};
+
 class Simulation : public ServerFixture {
 protected:
+    // One install: its save, its history and what SyncHelper keeps besides.
     struct Device {
         SaveState s;
-        int64_t lastChanged = 0, baseLts = 0;
-        int baseCoins = 0;
-        bool enabled = false, synced = false, online = false, forceNext = false;
+        int64_t lastChanged = 0;
+        SyncLedger ledger;
+        bool enabled = false;  // "fb_sync_enabled"
+        bool synced = false;   // gameSynced
+        bool online = false;
+        bool quizUnsent = false;
+        bool retryPending = false;  // the sign-in scheduled after a failure
+        int retries = 0;
         std::string stkn;
-        // Uploads and coin reports sent without an answer: their outcome is learnt later.
-        std::map<int64_t, int> unansweredUploads;  // tstmp -> coins uploaded
-        struct Report {
-            int delta;
-            int64_t tstmp;
-        };
-        std::vector<Report> unansweredCoins;
     };
 
     std::mt19937 rng;
     Player player;
     Truth truth;
+    Device* devs = nullptr;
     int64_t wall = 1700000000000;
-    double lossRate = std::getenv("SIM_LOSS") ? 0.1 : 0.0;
+    double lossRate = 0;
     bool skew = std::getenv("SIM_NO_SKEW") == nullptr;
-    int refusals = 0, merges = 0, restores = 0;
+    bool trace = std::getenv("SIM_TRACE") != nullptr;
+    Figures fig;
 
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    int index(const Device& d) const { return static_cast<int>(&d - devs); }
 
     // A request that may be lost on its way (nothing reaches the server) or on its way back
-    // (the server applied it, the device hears nothing): nullopt either way.
-    // Whole-state uploads lose only their way there unless SIM_LOSE_UPLOAD_REPLIES is set: an
-    // upload applied but never answered, followed by the other device's write, leaves the
-    // device unable to tell its base (see the closing check).
-    std::optional<std::string> post(const std::string& body) {
-        const bool trace = std::getenv("SIM_TRACE") != nullptr;
-        if (chance(lossRate / 2)) {
-            if (trace) std::printf("lost out %s\n", body.substr(0, 60).c_str());
+    // (the server applied it, the device hears nothing): nullopt either way. Offline, nothing
+    // gets through.
+    std::optional<std::string> post(const Device& d, const std::string& body) {
+        const std::string head = body.substr(0, body.find("&uid"));
+        if (!d.online || chance(lossRate / 2)) {
+            if (trace) std::printf("dev%d %s lost on its way\n", index(d), head.c_str());
             return std::nullopt;
         }
         srv::Reply r = run(body);
-        if (trace) std::printf("%s -> %s\n", body.substr(0, body.find("props") == std::string::npos ? 140 : body.find("props") + 40).c_str(), r.body.substr(0, 60).c_str());
-        const bool upload = body.rfind("action=syncgame", 0) == 0;
-        const bool coin = body.rfind("action=addcoins", 0) == 0 || body.rfind("action=usecoins", 0) == 0;
-        if ((!upload || loseUploadReplies) && (!coin || loseCoinReplies) && chance(lossRate / 2)) return std::nullopt;
+        if (chance(lossRate / 2)) {
+            if (trace) std::printf("dev%d %s applied, answer lost: %s\n", index(d), head.c_str(), r.body.substr(0, 40).c_str());
+            return std::nullopt;
+        }
+        if (trace) std::printf("dev%d %s -> %s\n", index(d), head.c_str(), r.body.substr(0, 60).c_str());
         return r.body;
     }
-    bool loseUploadReplies = std::getenv("SIM_LOSE_UPLOAD_REPLIES") != nullptr;
-    bool loseCoinReplies = std::getenv("SIM_LOSE_COIN_REPLIES") != nullptr;
 
-    int64_t now(Device& d) {
+    int64_t now() {
         // Device clocks wander: up to an hour behind.
         wall += 1 + pick(5000);
-        return wall - (skew && pick(4) == 0 ? 3600000 : 0) + 0 * d.lastChanged;
+        return wall - (skew && pick(4) == 0 ? 3600000 : 0);
     }
+    // Marking a local change.
     int64_t mark(Device& d) {
-        const int64_t t = nextChangeTime(now(d), d.lastChanged);
+        const int64_t t = nextChangeTime(now(), d.lastChanged);
         if (d.enabled) d.lastChanged = t;
         return t;
     }
 
-    void apply(Device& d, const InitReply& r) {
-        d.s = r.state;
-        d.lastChanged = d.baseLts = r.lts;
-        d.baseCoins = r.state.coins;
-        d.enabled = d.synced = true;
+    // An answer that never came: nothing more goes out until a sign-in learnt what arrived.
+    void answerLost(Device& d) {
+        ++fig.lostAnswers;
+        d.synced = false;
+        scheduleSignIn(d);
     }
+    void scheduleSignIn(Device& d) { d.retryPending = d.retries < kMaxRetries; }
 
+    // syncGameState and its answer.
     void upload(Device& d, bool force) {
         const int64_t t = mark(d);
-        force = force || d.forceNext;
         if (d.stkn.empty() || !(force || d.synced)) return;
+        if (d.quizUnsent) {
+            force = true;
+            d.quizUnsent = false;
+        }
+        const std::string props = writeProps(d.s, force);
         if (!d.enabled) {
             d.lastChanged = t;
             d.enabled = true;
         }
-        auto reply = post(formBody({{"action", "syncgame"}, {"uid", player.uid}, {"stkn", d.stkn},
-                                    {"tstmp", std::to_string(t)}, {"props", writeProps(d.s, force)}}));
-        if (!reply) {
-            d.unansweredUploads[t] = d.s.coins;  // retried by the next change or sign-in
-            return;
-        }
-        if (replySucceeded(*reply)) {
-            d.baseLts = t;
-            d.baseCoins = d.s.coins;
+        const std::string wid = d.ledger.record(SyncLedger::Write::Kind::Upload, t, d.s.coins).id;
+        auto reply = post(d, formBody({{"action", "syncgame"}, {"uid", player.uid}, {"stkn", d.stkn},
+                                       {"tstmp", std::to_string(t)}, {"props", props}, {"wid", wid}}));
+        const Answer a = readAnswer(reply.has_value(), reply.value_or(""));
+        d.lastChanged = d.ledger.answered(wid, a, answerLts(reply.value_or("")), d.lastChanged);
+        if (a == Answer::Applied) {
             d.synced = true;
-            if (force) d.forceNext = false;
-            // The balance on the server is this one now: earlier reports are inside it.
-            d.unansweredCoins.clear();
-            d.unansweredUploads.clear();
-            return;
-        }
-        ++refusals;
-        d.synced = false;
-        signIn(d);
-    }
-
-    void signIn(Device& d) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            auto body = post(formBody({{"action", "initmobile"}, {"uid", player.uid}, {"atkn", player.atkn}}));
-            if (!body) continue;
-            auto r = readInitReply(*body);
-            if (!r) continue;
-            d.stkn = r->stkn;
-            // The server's last change may be an upload of ours whose answer was lost.
-            auto mine = d.unansweredUploads.find(r->lts);
-            if (mine != d.unansweredUploads.end()) {
-                d.baseLts = mine->first;
-                d.baseCoins = mine->second;
-                d.unansweredCoins.clear();
-            }
-            d.unansweredUploads.clear();
-            // Reports without an answer are sent again with their own time: the server counts
-            // each once and now says so.
-            std::vector<Device::Report> again;
-            again.swap(d.unansweredCoins);
-            for (const Device::Report& rep : again) sendCoins(d, rep.delta, rep.tstmp);
-            // A report still unanswered would leave the base unknown: decide later.
-            if (!d.unansweredCoins.empty()) continue;
-            switch (decideOnInit(d.lastChanged, d.baseLts, r->lts)) {
-                case InitAction::UploadFresh:
-                case InitAction::Upload:
-                    upload(d, true);
-                    break;
-                case InitAction::OfferChoice:  // a new device with nothing played keeps "Existing"
-                case InitAction::Restore:
-                    ++restores;
-                    apply(d, *r);
-                    break;
-                case InitAction::Merge: {
-                    ++merges;
-                    InitReply m = *r;
-                    m.state = merge(d.s, r->state, d.baseCoins);
-                    apply(d, m);
-                    // The merged state is not on the server until its upload is answered.
-                    d.baseCoins = r->state.coins;
-                    upload(d, true);
-                    break;
-                }
-            }
-            return;
+        } else if (a == Answer::Unknown) {
+            answerLost(d);
+        } else {
+            ++fig.refusals;
+            d.synced = false;
+            scheduleSignIn(d);
         }
     }
 
+    // updateCoins and its answer.
     void coins(Device& d, int delta) {
         d.s.coins += delta;
         truth.coins += delta;
         const int64_t t = mark(d);
-        if (d.stkn.empty() || !d.synced || !d.online) return;
-        sendCoins(d, delta, t);
+        if (d.stkn.empty() || !d.synced) return;
+        const std::string wid = d.ledger.record(SyncLedger::Write::Kind::Coins, t, delta).id;
+        auto [action, count] = coinReport(delta);
+        auto reply = post(d, formBody({{"action", action}, {"uid", player.uid}, {"stkn", d.stkn},
+                                       {"tstmp", std::to_string(t)}, {"count", std::to_string(count)}, {"wid", wid}}));
+        const Answer a = readAnswer(reply.has_value(), reply.value_or(""));
+        d.lastChanged = d.ledger.answered(wid, a, 0, d.lastChanged);
+        if (a == Answer::Unknown) answerLost(d);
     }
 
-    void sendCoins(Device& d, int delta, int64_t t) {
-        auto [action, count] = coinReport(delta);
-        auto reply = post(formBody({{"action", action}, {"uid", player.uid}, {"stkn", d.stkn},
-                                    {"tstmp", std::to_string(t)}, {"count", std::to_string(count)}}));
-        if (!reply) {
-            d.unansweredCoins.push_back({delta, t});
+    // Restoring a server state (also a merged one).
+    void apply(Device& d, const InitReply& r) {
+        d.s = r.state;
+        d.lastChanged = r.lts;
+        d.ledger.setBase(r.lts, r.state.coins);
+        d.enabled = d.synced = true;
+    }
+
+    // sendInit, onResponseInit and the decision. One attempt; a failure schedules the next.
+    void signIn(Device& d) {
+        d.retryPending = false;
+        d.synced = false;
+        const std::vector<std::string> asked = d.ledger.unanswered();
+        std::vector<std::pair<std::string, std::string>> fields = {
+            {"action", "initmobile"}, {"uid", player.uid}, {"atkn", player.atkn}};
+        if (!asked.empty()) fields.emplace_back("wids", joinIds(asked));
+        auto body = post(d, formBody(fields));
+        auto r = body ? readInitReply(*body) : std::nullopt;
+        if (!r) {
+            ++d.retries;
+            scheduleSignIn(d);
             return;
         }
-        if (replySucceeded(*reply)) d.baseCoins += delta;
+        d.retries = 0;
+        d.stkn = r->stkn;
+        d.lastChanged = d.ledger.resolve(asked, r->arrived, d.lastChanged);
+        const InitAction action = decideOnInit(d.lastChanged, d.ledger.baseLts(), r->lts);
+        if (trace)
+            std::printf("dev%d decides %d: history %lld base %lld/%d, server %lld/%d, local coins %d\n", index(d),
+                        static_cast<int>(action), static_cast<long long>(d.lastChanged),
+                        static_cast<long long>(d.ledger.baseLts()), d.ledger.baseCoins(), static_cast<long long>(r->lts),
+                        r->state.coins, d.s.coins);
+        switch (action) {
+            case InitAction::UploadFresh:
+            case InitAction::Upload:
+                upload(d, true);
+                break;
+            case InitAction::OfferChoice:  // a new device with nothing played keeps "Existing"
+            case InitAction::Restore:
+                ++fig.restores;
+                apply(d, *r);
+                break;
+            case InitAction::Merge: {
+                ++fig.merges;
+                InitReply m = *r;
+                m.state = merge(d.s, r->state, d.ledger.baseCoins());
+                apply(d, m);
+                // The merged state is not on the server until its upload is answered.
+                d.ledger.setBase(r->lts, r->state.coins);
+                upload(d, true);
+                break;
+            }
+        }
     }
 
     void play(Device& d) {
+        if (d.retryPending) signIn(d);  // the scheduled retry comes due
         const int what = pick(10);
         if (what < 5) {
             std::vector<std::string> open;
@@ -243,19 +254,23 @@ protected:
             mine = std::max(mine, v);
             truth.dqz[day] = std::max(truth.dqz.count(day) ? truth.dqz[day] : 0, v);
             const int64_t t = mark(d);
-            if (d.online && d.synced &&
-                !post(formBody({{"action", "setquizstatus"}, {"uid", player.uid}, {"stkn", d.stkn},
-                                {"tstmp", std::to_string(t)}, {"qname", day}, {"status", std::to_string(mine)}})))
-                d.forceNext = true;  // the next upload carries the quizzes
+            if (d.stkn.empty() || !d.synced) return;
+            auto reply = post(d, formBody({{"action", "setquizstatus"}, {"uid", player.uid}, {"stkn", d.stkn},
+                                           {"tstmp", std::to_string(t)}, {"qname", day}, {"status", std::to_string(mine)}}));
+            if (readAnswer(reply.has_value(), reply.value_or("")) != Answer::Applied)
+                d.quizUnsent = true;  // the next upload carries the quizzes
         } else {
+            // Offline nothing gets through; back online the platform signs in again.
             d.online = !d.online;
-            if (d.online) signIn(d);
-            else d.stkn.clear(), d.synced = false;
+            if (d.online) {
+                d.retries = 0;
+                signIn(d);
+            }
         }
     }
 
     // One run; returns what was lost (empty when nothing).
-    std::string runOnce(unsigned seed) {
+    std::string runOnce(unsigned seed, double loss) {
         rng.seed(seed);
         truth = Truth{};
         // Each run in a minute of its own, within the sign-in rate limits.
@@ -264,16 +279,16 @@ protected:
         ctx->cfg.initPerAddress = 100000;
         player = newPlayer("sim" + std::to_string(seed) + "@example.org");
         Device dev[2];
+        devs = dev;
         for (Device& d : dev) d.s.coins = 1000;
         // The first install starts the account; the second signs in before it plays.
         // (on a clean line: a device that never synchronised and then chooses "Existing" gives
         // up its own play by the player's choice, which is no loss to look for here)
-        const double loss = lossRate;
         lossRate = 0;
-        dev[0].online = true;
-        signIn(dev[0]);
-        dev[1].online = true;
-        signIn(dev[1]);
+        for (Device& d : dev) {
+            d.online = true;
+            signIn(d);
+        }
         lossRate = loss;
         const int steps = 20 + pick(40);
         for (int i = 0; i < steps; ++i) play(dev[pick(2)]);
@@ -282,9 +297,9 @@ protected:
         for (int round = 0; round < 3; ++round)
             for (Device& d : dev) {
                 d.online = true;
+                d.retries = 0;
                 signIn(d);
             }
-        lossRate = std::getenv("SIM_LOSS") ? 0.1 : 0.0;
         auto r = readInitReply(run(formBody({{"action", "initmobile"}, {"uid", player.uid}, {"atkn", player.atkn}})).body);
         if (!r) return "no final state";
         const SaveState& srvState = r->state;
@@ -308,26 +323,39 @@ protected:
             auto it = srvState.dqz.find(day);
             if (it == srvState.dqz.end() || it->second < v) lost += " quiz " + day;
         }
-        for (const Device& d : dev)
+        for (const Device& d : dev) {
             if (!(d.s == srvState)) lost += " a device differs from the server";
+            if (!d.ledger.writes().empty()) lost += " a device still waits for answers";
+        }
         return lost;
+    }
+
+    void runMany(double loss, int defaultRuns) {
+        const char* env = std::getenv("SYNC_SIM_RUNS");
+        const char* one = std::getenv("SIM_SEED");
+        const int runs = env ? std::atoi(env) : defaultRuns;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < runs; ++i) {
+            const unsigned seed = 1000u + static_cast<unsigned>(i);
+            if (one && seed != static_cast<unsigned>(std::atoi(one))) continue;
+            ++fig.runs;
+            const std::string lost = runOnce(seed, loss);
+            if (!lost.empty()) {
+                ++fig.failed;
+                ADD_FAILURE() << "seed " << seed << ":" << lost;
+                if (fig.failed > 50) break;
+            }
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::fprintf(stderr, "loss %.0f%%: runs %d, refused uploads %d, lost answers %d, merges %d, restores %d, failed %d, %.1f s\n",
+                     loss * 100, fig.runs, fig.refusals, fig.lostAnswers, fig.merges, fig.restores, fig.failed, s);
     }
 };
 
-TEST_F(Simulation, TwoDevicesOfflineAndOnlineLoseNothing) {
-    const char* env = std::getenv("SYNC_SIM_RUNS");
-    const int runs = env ? std::atoi(env) : 40;
-    int failed = 0;
-    for (int i = 0; i < runs; ++i) {
-        const std::string lost = runOnce(1000u + static_cast<unsigned>(i));
-        if (!lost.empty()) {
-            ++failed;
-            ADD_FAILURE() << "seed " << 1000 + i << ":" << lost;
-            if (failed > 50) break;
-        }
-    }
-    std::fprintf(stderr, "runs %d, refused uploads %d, merges %d, restores %d, failed %d\n", runs, refusals, merges, restores,
-                failed);
-}
+TEST_F(Simulation, TwoDevicesOfflineAndOnlineLoseNothing) { runMany(0, 40); }
+
+// One request in ten is lost, half of them after the server applied it: uploads, coin and quiz
+// reports and sign-ins alike.
+TEST_F(Simulation, LostRequestsAndLostAnswersLoseNothing) { runMany(0.1, 40); }
 
 }  // namespace

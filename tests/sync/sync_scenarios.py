@@ -69,12 +69,25 @@ class Device(Program):
         with open(os.path.join(self.data, "config.json"), "w") as f:
             json.dump({"ca_file": "server/ca.pem", "game_server_url": base}, f)
         super().__init__(headless_args(exe, self.data, size))
+        self.ready()
+        self.cmd("set tutorial-hint-shown bool true")
+
+    def ready(self):
         self.cmd("settle")
         self.step(4)
-        self.cmd("set tutorial-hint-shown bool true")
         # No content server here: the downloadable catalogue falls back to the copy on disk.
         for _ in range(3):
             self.cmd('callback onDownloadProgressChanged "category-metadata.json" -1')
+
+    def relaunch(self, kill=False):
+        """Ends the program (SIGKILL, or quit) and starts it again on the same data folder."""
+        if kill:
+            self.p.kill()
+            self.p.wait(timeout=30)
+        else:
+            self.close()
+        self.launch()
+        self.ready()
 
     def sync(self):
         return self.cmd("sync")
@@ -271,6 +284,30 @@ def main():
             ck.true("B still runs after %s" % kind, b.cmd("scene")["ok"])
         ck.true("B signs in again after the faults", b.wait(lambda s: s["synced"], 80))
         ck.eq("the server's record was not touched by the faults", server_data(client, uid, atkn).get("coins"), 77)
+
+        # ---- coin reports whose answers never come, then a later run of the program ----
+        # Killed while the server holds the report: it is carried out with nobody listening.
+        client.request("test/fault", {"kind": "delay", "path": "/engine/run.php", "count": "1", "ms": "3000"})
+        b.cmd('callback handleGiveMoreCoins {"coins":25}')
+        time.sleep(1.0)
+        b.relaunch(kill=True)
+        time.sleep(3.0)
+        ck.eq("the report arrived after B was killed", server_data(client, uid, atkn).get("coins"), 102)
+        ck.eq("B's next run knows of one report without an answer", b.sync()["unanswered"], 1)
+        b.sign_in(uid, atkn)
+        ck.true("B synced again", b.wait(lambda s: s["synced"] and s["unanswered"] == 0))
+        ck.eq("the killed report counts once", server_data(client, uid, atkn).get("coins"), 102)
+        ck.eq("B agrees", b.coins(), 102)
+        # Carried out, its answer lost; the program quits before its retry.
+        client.request("test/fault", {"kind": "lostreply", "path": "/engine/run.php", "count": "1", "ms": "0"})
+        b.cmd('callback handleGiveMoreCoins {"coins":10}')
+        b.cmd("settle")
+        ck.eq("the lost answer holds B back", b.sync()["synced"], False)
+        b.relaunch()
+        b.sign_in(uid, atkn)
+        ck.true("B synced after its restart", b.wait(lambda s: s["synced"] and s["unanswered"] == 0))
+        ck.eq("the report with the lost answer counts once", server_data(client, uid, atkn).get("coins"), 112)
+        ck.eq("B agrees again", b.coins(), 112)
     finally:
         for dv in devices:
             try:
