@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+
+#include <unistd.h>
 
 #include <rapidjson/document.h>
 #include <rapidjson/writer.h>
@@ -16,9 +19,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Runs the tool; on a failure its output is shown, since that is the only trace of why.
 int run(const std::string& args) {
-    const std::string cmd = std::string(SERVER_CONTENT_TOOL) + " " + args + " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
+    const std::string log = (fs::temp_directory_path() / ("server-content-" + std::to_string(::getpid()) + ".log")).string();
+    const std::string cmd = std::string(SERVER_CONTENT_TOOL) + " " + args + " >" + log + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    if (status != 0) {
+        std::ifstream in(log);
+        std::cerr << "tool failed (" << status << "): " << args << "\n" << in.rdbuf() << "\n";
+    }
+    fs::remove(log);
+    return status;
 }
 
 std::string bytesOf(const fs::path& p) {
