@@ -97,6 +97,7 @@ void SyncHelper::reset() {
     haveReply_ = false;
     reply_ = {};
     quizUnsent_ = false;
+    queued_.clear();
     waitedForCatalogue_ = 0;
     categoryDocName_.clear();
     lastChangedTimestamp_ = readStamp(kLastChanged);
@@ -188,6 +189,8 @@ void SyncHelper::logout() {
     accessToken_.clear();
     gameSynced_ = syncOptionEnabled_ = false;
     haveReply_ = initWhenSettled_ = false;
+    // Their changes are marked; the next sign-in's decision carries them.
+    queued_.clear();
 }
 
 void SyncHelper::scheduleRetry(const char* key, int& attempt, void (SyncHelper::*what)()) {
@@ -227,6 +230,7 @@ void SyncHelper::onHttpRequestCompleted(const eng::HttpResponse& response, const
         saveLedger();
         if (tag == "syncgame") onSyncReply(answer);
         else if (answer == sync_rules::Answer::Unknown) answerLost();
+        sendQueued();
         if (initWhenSettled_ && !ledger_.inFlight()) {
             initWhenSettled_ = false;
             sendInit();
@@ -411,23 +415,33 @@ bool SyncHelper::syncGameState(bool force) {
     if (restoring_) return false;  // the scene a restore replaces saves nothing over it
     const int64_t now = markLocalChange();
     if (serverToken_.empty() || userId_.empty() || !(force || gameSynced_)) return false;
+    bool withQuizzes = force;
     if (quizUnsent_) {
-        force = true;
+        withQuizzes = true;
         quizUnsent_ = false;
     }
-    const sync_rules::SaveState s = localState(force);
-    const std::string props = sync_rules::writeProps(s, force);
+    // What waits to go out is older than this state, which holds it all (the coin total too).
+    for (const QueuedWrite& q : queued_) {
+        force = force || q.forced;
+        withQuizzes = withQuizzes || q.withQuizzes;
+    }
+    queued_.clear();
+    const sync_rules::SaveState s = localState(withQuizzes);
+    const std::string props = sync_rules::writeProps(s, withQuizzes);
     if (!isFBSyncEnabled()) {
         updateLastChangedTimeStamp(now);
         setFBSyncEnabled(true);
     }
     store()->setStringForKey(kHistoryOwner, userId_);
-    // Recorded before it goes out: a program ended before the answer still asks about it.
-    const std::string wid = ledger_.record(SyncLedger::Write::Kind::Upload, now, s.coins).id;
-    saveLedger();
-    send("syncgame",
-         {{"action", "syncgame"}, {"uid", userId_}, {"stkn", serverToken_}, {"tstmp", to_string(now)}, {"props", props}},
-         wid);
+    QueuedWrite w;
+    w.action = "syncgame";
+    w.fields = {{"action", "syncgame"}, {"uid", userId_}, {"stkn", ""}, {"tstmp", to_string(now)}, {"props", props}};
+    w.kind = SyncLedger::Write::Kind::Upload;
+    w.tstmp = now;
+    w.value = s.coins;
+    w.forced = force;
+    w.withQuizzes = withQuizzes;
+    queueWrite(std::move(w));
     return true;
 }
 
@@ -440,12 +454,39 @@ bool SyncHelper::updateCoins(int delta) {
 
 void SyncHelper::sendCoinReport(int delta, int64_t tstmp) {
     const auto [action, count] = sync_rules::coinReport(delta);
-    const std::string wid = ledger_.record(SyncLedger::Write::Kind::Coins, tstmp, delta).id;
-    saveLedger();
-    send(action,
-         {{"action", action}, {"uid", userId_}, {"stkn", serverToken_}, {"tstmp", to_string(tstmp)},
-          {"count", std::to_string(count)}},
-         wid);
+    QueuedWrite w;
+    w.action = action;
+    w.fields = {{"action", action}, {"uid", userId_}, {"stkn", ""}, {"tstmp", to_string(tstmp)},
+                {"count", std::to_string(count)}};
+    w.kind = SyncLedger::Write::Kind::Coins;
+    w.tstmp = tstmp;
+    w.value = delta;
+    queueWrite(std::move(w));
+}
+
+void SyncHelper::queueWrite(QueuedWrite w) {
+    queued_.push_back(std::move(w));
+    sendQueued();
+}
+
+void SyncHelper::sendQueued() {
+    while (!queued_.empty() && !ledger_.inFlight()) {
+        QueuedWrite w = std::move(queued_.front());
+        queued_.pop_front();
+        if (serverToken_.empty() || (!w.forced && !gameSynced_)) {
+            // A sign-in decides anew (the write before was lost or refused): the change is
+            // marked, and the decision's upload or merge carries it.
+            if (w.withQuizzes) quizUnsent_ = true;
+            continue;
+        }
+        // The session of now: a sign-in since it was queued may have replaced the token.
+        for (auto& [name, value] : w.fields)
+            if (name == "stkn") value = serverToken_;
+        // Recorded before it goes out: a program ended before the answer still asks about it.
+        const std::string wid = ledger_.record(w.kind, w.tstmp, w.value).id;
+        saveLedger();
+        send(w.action, std::move(w.fields), wid);
+    }
 }
 
 bool SyncHelper::syncDailyQuiz(const std::string& quizId, int status) {

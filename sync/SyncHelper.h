@@ -3,6 +3,7 @@
 // and daily quizzes.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -63,7 +64,7 @@ public:
     bool isFBSyncEnabled();
     void setFBSyncEnabled(bool enabled);
     const std::string& getFbId() const { return userId_; }
-    bool getSyncActionProcessing() const { return inFlight_ > 0; }
+    bool getSyncActionProcessing() const { return inFlight_ > 0 || !queued_.empty(); }
     bool isGameSynced() const { return gameSynced_; }
     bool isRestoring() const { return restoring_; }
     static int64_t getCurrentTimeStamp();
@@ -118,6 +119,21 @@ private:
     bool quizUnsent_ = false;
     int serverCoins_ = 0;  // the server's balance in the last sign-in reply
     void sendCoinReport(int delta, int64_t tstmp);
+    // Uploads and coin reports go out one at a time, each after the answer to the one before:
+    // the server carries out parallel requests in any order, and an upload's coin total then
+    // counts a report twice or drops one, and an older upload overwrites a newer one.
+    struct QueuedWrite {
+        std::string action;
+        std::vector<std::pair<std::string, std::string>> fields;
+        SyncLedger::Write::Kind kind = SyncLedger::Write::Kind::Upload;
+        int64_t tstmp = 0;
+        int value = 0;
+        bool forced = false;       // goes out also before this sign-in has decided
+        bool withQuizzes = false;  // its props carry the daily quizzes
+    };
+    std::deque<QueuedWrite> queued_;
+    void queueWrite(QueuedWrite w);
+    void sendQueued();
     double replyTime_ = 0;
     int waitedForCatalogue_ = 0;
     // The last checked sign-in reply.

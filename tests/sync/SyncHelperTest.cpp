@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "content/RemoteCategoryHelper.h"
 #include "daily/DailyQuizHelper.h"
@@ -130,11 +131,11 @@ protected:
         s->saveProgress(cat, level, f, solved);
         s->syncGameState(false);
     }
-    void arm(const std::string& kind, int count = 1) {
+    void arm(const std::string& kind, int count = 1, int ms = 0) {
         eng::HttpRequest r;
         r.method = eng::HttpRequest::Method::POST;
         r.url = server->url("/test/fault");
-        r.body = "kind=" + kind + "&path=/engine/run.php&count=" + std::to_string(count) + "&ms=0";
+        r.body = "kind=" + kind + "&path=/engine/run.php&count=" + std::to_string(count) + "&ms=" + std::to_string(ms);
         auto got = srvtest::fetch(r);
         ASSERT_TRUE(got && got->statusCode == 200) << kind;
     }
@@ -388,6 +389,74 @@ TEST_F(CloudSave, CoinReportsAreCountedOnce) {
     srvtest::fetch(r);
     srvtest::fetch(r);
     EXPECT_EQ(serverState().coins, start + 14 + 9);
+}
+
+// The server holds the first of two writes while the second would go through: the device sends
+// the second only after the first is answered, so the server carries them out in the order
+// they were made. An upload carries the coin total, a report its change, and usecoins stops
+// at zero, so any other order counts a change twice, drops one or loses solved words.
+TEST_F(CloudSave, WritesAreCarriedOutInTheOrderTheyWereMade) {
+    signIn();
+    ASSERT_TRUE(SyncHelper::getInstance()->isGameSynced());
+    SyncHelper* s = SyncHelper::getInstance();
+    auto earn = [&](int delta) {
+        MpbGame::getInstance()->setCoins(MpbGame::getInstance()->getCoins() + delta);
+        EXPECT_TRUE(s->updateCoins(delta));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> first, second;
+    } cases[] = {
+        {"a coin report, then an upload holding it", [&] { earn(25); }, [&] { solve("80s", {0}); }},
+        {"an upload, then a coin report after it", [&] { solve("80s", {1}); }, [&] { earn(7); }},
+        {"an upload, then a later upload", [&] { solve("80s", {2}); }, [&] { solve("80s", {3}); }},
+        {"a report, then a spending of more than the server held before it",
+         [&] { earn(40); }, [&] { earn(-(MpbGame::getInstance()->getCoins() - 3)); }},
+        {"a report, then another and an upload holding both", [&] { earn(5); },
+         [&] {
+             earn(6);
+             solve("food", {0});
+         }},
+    };
+    for (const Case& c : cases) {
+        arm("delay", 1, 600);
+        c.first();
+        c.second();
+        EXPECT_TRUE(s->getSyncActionProcessing()) << c.what;
+        settle();
+        pump([] { return !SyncHelper::getInstance()->getSyncActionProcessing(); });
+        settle();
+        EXPECT_TRUE(s->isGameSynced()) << c.what;
+        EXPECT_EQ(serverState().coins, MpbGame::getInstance()->getCoins()) << c.what;
+        EXPECT_TRUE(s->ledger().writes().empty()) << c.what;
+    }
+    EXPECT_EQ(MpbGame::getInstance()->getCoins(), 3 + 5 + 6);
+    // The level's four words came one upload each: none was overwritten by an older one.
+    auto cats = serverCats();
+    EXPECT_EQ(cats["80s"]["ld"]["a"].Size() + cats["80s"]["ld"]["d"].Size(), 4u);
+}
+
+// Writes made while one whose answer is lost was on its way do not go out on their own: the
+// sign-in that learns what arrived decides, and its upload or merge carries them.
+TEST_F(CloudSave, WritesQueuedBehindALostAnswerAreCarriedByTheNextSignIn) {
+    signIn();
+    ASSERT_TRUE(SyncHelper::getInstance()->isGameSynced());
+    SyncHelper* s = SyncHelper::getInstance();
+    for (const char* fault : {"lostreply", "drop"}) {
+        arm(fault);
+        for (int delta : {25, 5}) {
+            MpbGame::getInstance()->setCoins(MpbGame::getInstance()->getCoins() + delta);
+            EXPECT_TRUE(s->updateCoins(delta)) << fault;
+        }
+        solve("80s", {1});
+        pump([] { return !SyncHelper::getInstance()->getSyncActionProcessing(); });
+        EXPECT_FALSE(s->isGameSynced()) << fault;
+        pump([] { return SyncHelper::getInstance()->isGameSynced(); });
+        settle();
+        EXPECT_EQ(serverState().coins, MpbGame::getInstance()->getCoins()) << fault;
+        EXPECT_EQ(serverCats()["80s"]["ld"]["d"].Size(), 1u) << fault;
+        EXPECT_TRUE(s->ledger().writes().empty()) << fault;
+    }
 }
 
 // The program ends before a coin report is answered; the next run asks the server whether it
