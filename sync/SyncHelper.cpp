@@ -473,9 +473,9 @@ void SyncHelper::sendQueued() {
     while (!queued_.empty() && !ledger_.inFlight()) {
         QueuedWrite w = std::move(queued_.front());
         queued_.pop_front();
-        if (serverToken_.empty() || (!w.forced && !gameSynced_)) {
-            // A sign-in decides anew (the write before was lost or refused): the change is
-            // marked, and the decision's upload or merge carries it.
+        if (serverToken_.empty() || (!w.forced && (!gameSynced_ || initWhenSettled_))) {
+            // A sign-in decides anew (the write before was lost or refused, or one is waiting
+            // to go out): the change is marked, and the decision's upload or merge carries it.
             if (w.withQuizzes) quizUnsent_ = true;
             continue;
         }
