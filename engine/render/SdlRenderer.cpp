@@ -46,6 +46,11 @@ void replaySdlCalls(SDL_Renderer* r, const std::vector<SdlCall>& calls) {
             case SdlCall::Kind::ClipRect:
                 SDL_RenderSetClipRect(r, c.dst.w > 0 ? &c.dst : nullptr);
                 break;
+            case SdlCall::Kind::Clear:
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
+                SDL_RenderClear(r);
+                break;
         }
     }
 }
@@ -91,6 +96,12 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     if (!fixedView_) pullDirectorView();
     clips_.clear();
     scissors_.clear();
+    if (log_) {
+        SdlCall call;
+        call.kind = SdlCall::Kind::Clear;
+        call.color = {clear.r, clear.g, clear.b, clear.a};
+        log_->push_back(std::move(call));
+    }
     bindTarget(frameTarget());
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
