@@ -2,11 +2,11 @@
 #include "engine/render/SdlRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/PngDecoder.h"
 #include "engine/render/Texture2D.h"
 
 namespace eng {
@@ -467,12 +467,7 @@ bool SdlRenderer::savePng(const std::string& path) {
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     if (!readPixels(px, w, h) || w <= 0 || h <= 0) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4,
-                                                        SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return false;
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
+    return PngDecoder::write(path, px.data(), w, h, w * 4);
 }
 
 }  // namespace eng
