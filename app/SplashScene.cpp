@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 #include "app/MpbGame.h"
@@ -18,7 +19,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/services/FileUtils.h"
 #include "engine/services/SettingsStore.h"
 #include "menus/LobbyScene.h"
 #include "platform/PlatformBridge.h"
@@ -58,7 +61,21 @@ bool SplashScene::init() {
 
     loadedTextures_ = 0;
 
+    // The first frame waits for the splash's two pictures: the logo decodes on a helper
+    // thread while this one decodes the sheet.
+    const std::string logoPath = eng::FileUtils::getInstance()->fullPathForFilename("Moonpebble.png");
+    std::future<SDL_Surface*> logoPixels;
+    if (!logoPath.empty())
+        logoPixels = std::async(std::launch::async, [logoPath, cap = eng::Texture2D::decodeCapFor(logoPath)] {
+            return eng::Texture2D::decodeFile(logoPath, cap);
+        });
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("splash.plist", "splash.png");
+    if (logoPixels.valid()) {
+        if (eng::Ptr<eng::Texture2D> t = eng::Texture2D::createWithSurface(logoPixels.get())) {
+            t->setReloadableFromFile(true);
+            eng::TextureCache::getInstance()->addTexture(logoPath, t.get());
+        }
+    }
     eng::Size vs = eng::Director::getInstance()->getVisibleSize();
     auto logo = eng::Sprite::create("Moonpebble.png");
     float logoHeight = 0;

@@ -1,4 +1,5 @@
 // main.cpp: the desktop program: in a window, or headless driven by automation commands.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +27,7 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/SdlMemory.h"
 #include "engine/services/SettingsStore.h"
 #include "platform/AutomationBridge.h"
 #include "platform/DesktopPlatform.h"
@@ -60,16 +62,22 @@ int runHeadless(const Options& o) {
     eng::Director* d = eng::Director::getInstance();
     eng::ScriptDriver driver;
     // RENDERER: headless draws into the offscreen software surface, which `shot` saves; the
-    // null renderer stands in if SDL cannot make the surface.
-    std::unique_ptr<eng::OffscreenRenderer> offscreen = eng::OffscreenRenderer::create(o.width, o.height);
+    // null renderer stands in if SDL cannot make the surface. Nothing draws before the first
+    // frame, so the surface (12 MB at 1536 x 2048, every page touched once) is made on a
+    // helper thread while the splash reads its art.
+    std::unique_ptr<eng::OffscreenRenderer> offscreen;
+    std::thread making([&offscreen, &o] { offscreen = eng::OffscreenRenderer::create(o.width, o.height); });
     eng::NullRenderer nullRenderer(eng::Size(float(o.width), float(o.height)));
-    if (offscreen) {
-        d->setRenderer(offscreen.get());
-        driver.setShotHandler([r = offscreen.get()](const std::string& path) { return r->savePng(path); });
-    } else {
-        std::fprintf(stderr, "tavora: no offscreen surface; drawing nothing, shot is off\n");
-        d->setRenderer(&nullRenderer);
-    }
+    auto attachRenderer = [&] {
+        making.join();
+        if (offscreen) {
+            d->setRenderer(offscreen.get());
+            driver.setShotHandler([r = offscreen.get()](const std::string& path) { return r->savePng(path); });
+        } else {
+            std::fprintf(stderr, "tavora: no offscreen surface; drawing nothing, shot is off\n");
+            d->setRenderer(&nullRenderer);
+        }
+    };
     // The recording platform answers the game's platform calls; `calls` and `callback` reach it.
     // The engine's test scene runs without the game, so it has no platform either.
     AutomationBridge bridge(&RecordingPlatform::shared());
@@ -84,6 +92,7 @@ int runHeadless(const Options& o) {
         installGameCommands(driver);
         app.applicationDidFinishLaunching();
     }
+    attachRenderer();
     // TAVORA_FRAME_LOG=FILE: every frame's duration (ms), one a line, for frame-time figures.
     std::vector<double> frameTimes;
     const char* frameLog = std::getenv("TAVORA_FRAME_LOG");
@@ -161,6 +170,11 @@ int runWindowed(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything allocates. Big buffers of our own (decoded files, level texts) are
+    // mapped on their own from 128 KB on, so a freed one leaves the process instead of
+    // staying in the heap (malloc would otherwise raise that limit after the first frees).
+    eng::installSdlMemory();
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     Options o;
     std::string error;
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""lazy_libraries.py: the first frame is drawn without the sound, network and image libraries.
+"""lazy_libraries.py: the first frame is drawn without the sound, network, image and zip libraries.
 
-SDL_mixer, libcurl and SDL_image (and the dozens of libraries behind them) are opened when
+SDL_mixer, libcurl, SDL_image and libzip (and the dozens of libraries behind them) are opened when
 first needed, so they must not be in the process when the first answer comes (the first frame
 is drawn before any command is read). The splash then preloads its sounds, so SDL_mixer is
 there once it is over: the sounds still load, off the main thread.
@@ -15,7 +15,7 @@ sys.dont_write_bytecode = True  # no cache folders in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from tavora_driver import Program, headless_args  # noqa: E402
 
-LAZY = {"sound": "libSDL2_mixer", "network": "libcurl", "images": "libSDL2_image"}
+LAZY = {"sound": "libSDL2_mixer", "network": "libcurl", "images": "libSDL2_image", "archives": "libzip"}
 
 
 def mapped(pid):
