@@ -122,6 +122,13 @@ bool SplashScene::init() {
     return true;
 }
 
+void SplashScene::onExit() {
+    LayerColor::onExit();
+    eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("splash.plist");
+    eng::TextureCache::getInstance()->removeTextureForKey("splash.png");
+    eng::TextureCache::getInstance()->removeTextureForKey("Moonpebble.png");
+}
+
 void SplashScene::onKeyReleased(int keyCode) {
     if (keyCode == int(eng::EventKeyboard::KeyCode::KEY_BACK)) eng::Director::getInstance()->end();
 }
