@@ -27,7 +27,6 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/services/FileUtils.h"
-#include "engine/services/SdlMemory.h"
 #include "engine/services/SettingsStore.h"
 #include "platform/AutomationBridge.h"
 #include "platform/DesktopPlatform.h"
@@ -170,10 +169,9 @@ int runWindowed(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before anything allocates. Big buffers of our own (decoded files, level texts) are
-    // mapped on their own from 128 KB on, so a freed one leaves the process instead of
-    // staying in the heap (malloc would otherwise raise that limit after the first frees).
-    eng::installSdlMemory();
+    // Before anything allocates: blocks from 128 KB up (decoded sheets, surfaces, files) are
+    // mappings of their own, so a freed one leaves the process at once; left alone, malloc
+    // raises that limit after the first such frees and keeps tens of MB of freed sheets.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     Options o;
     std::string error;
