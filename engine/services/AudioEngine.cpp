@@ -35,6 +35,7 @@ struct State {
     std::condition_variable work;     // a preload was queued, or the worker should stop
     std::condition_variable decoded;  // the worker finished a file
     bool tried = false;
+    bool opening = false;  // the worker loads the library and opens the device (unlocked)
     bool device = false;
     const MixerLibrary* mix = nullptr;
     int nextId = 1;
@@ -66,26 +67,40 @@ State& st() {
     return s;
 }
 
-using Lock = std::unique_lock<std::mutex>;
-
 int mixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
 
-// Under the lock, on whichever thread asks first.
-bool initLocked(State& s) {
+using Lock = std::unique_lock<std::mutex>;
+
+// Loads SDL_mixer and opens the device: the slow part, done without the lock.
+const MixerLibrary* openDevice() {
+    const MixerLibrary* mix = MixerLibrary::get();
+    if (!mix) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    mix->init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (mix->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    mix->allocateChannels(kChannels);
+    return mix;
+}
+
+// Under the lock, on whichever thread asks first; a caller that comes while another opens
+// the device waits for it.
+bool initLocked(State& s, Lock& lock) {
+    s.decoded.wait(lock, [&] { return !s.opening; });
     if (s.tried) return s.device;
     s.tried = true;
+    s.opening = true;
     std::fill(std::begin(s.owner), std::end(s.owner), 0);
-    s.mix = MixerLibrary::get();
-    if (!s.mix) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    s.mix->init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (s.mix->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    s.mix->allocateChannels(kChannels);
-    s.device = true;
-    return true;
+    lock.unlock();
+    const MixerLibrary* mix = openDevice();
+    lock.lock();
+    s.mix = mix;
+    s.device = mix != nullptr;
+    s.opening = false;
+    s.decoded.notify_all();
+    return s.device;
 }
 
 Mix_Chunk* decode(const MixerLibrary* mix, const std::string& full) {
@@ -96,7 +111,7 @@ Mix_Chunk* decode(const MixerLibrary* mix, const std::string& full) {
 void workerLoop() {
     State& s = st();
     Lock lock(s.mutex);
-    initLocked(s);
+    initLocked(s, lock);
     while (!s.stopping) {
         if (s.queue.empty()) {
             s.work.wait(lock);
@@ -159,7 +174,7 @@ void stopAllLocked(State& s) {
 bool AudioEngine::lazyInit() {
     State& s = st();
     Lock lock(s.mutex);
-    return initLocked(s);
+    return initLocked(s, lock);
 }
 
 bool AudioEngine::hasDevice() { return lazyInit(); }
@@ -170,7 +185,7 @@ bool AudioEngine::preload(const std::string& path) {
     State& s = st();
     {
         Lock lock(s.mutex);
-        if (s.tried && !s.device) return true;  // nothing to load into
+        if (s.tried && !s.opening && !s.device) return true;  // nothing to load into
         if (s.chunks.count(full) || s.decoding == full ||
             std::find(s.queue.begin(), s.queue.end(), full) != s.queue.end())
             return true;
@@ -191,7 +206,7 @@ int AudioEngine::play(const std::string& path, bool loop, float volume) {
     if (full.empty()) return INVALID_AUDIO_ID;
     State& s = st();
     Lock lock(s.mutex);
-    initLocked(s);
+    initLocked(s, lock);
     reapLocked(s);
     Sound snd;
     snd.path = full;
