@@ -54,6 +54,23 @@ bool SplashScene::init() {
     keys->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event*) { onKeyReleased(int(code)); };
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
+    // The first frame waits for the splash's two pictures: they decode on helper threads
+    // while this one starts the game's services, then go into the texture cache, where the
+    // sheet's frames and the logo's sprite find them.
+    struct Ahead {
+        std::string path;
+        std::future<SDL_Surface*> pixels;
+    };
+    auto decodeAhead = [](const char* name) {
+        Ahead a{eng::FileUtils::getInstance()->fullPathForFilename(name), {}};
+        if (!a.path.empty())
+            a.pixels = std::async(std::launch::async, [path = a.path, cap = eng::Texture2D::decodeCapFor(a.path)] {
+                return eng::Texture2D::decodeFile(path, cap);
+            });
+        return a;
+    };
+    Ahead sheet = decodeAhead("splash.png"), logoArt = decodeAhead("Moonpebble.png");
+
     PuzzleHelper::getInstance();
     RemoteCategoryHelper::getInstance()->loadMetaDataJSON();
     MpbGame::getInstance()->incrUserSession();
@@ -61,21 +78,14 @@ bool SplashScene::init() {
 
     loadedTextures_ = 0;
 
-    // The first frame waits for the splash's two pictures: the logo decodes on a helper
-    // thread while this one decodes the sheet.
-    const std::string logoPath = eng::FileUtils::getInstance()->fullPathForFilename("Moonpebble.png");
-    std::future<SDL_Surface*> logoPixels;
-    if (!logoPath.empty())
-        logoPixels = std::async(std::launch::async, [logoPath, cap = eng::Texture2D::decodeCapFor(logoPath)] {
-            return eng::Texture2D::decodeFile(logoPath, cap);
-        });
-    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("splash.plist", "splash.png");
-    if (logoPixels.valid()) {
-        if (eng::Ptr<eng::Texture2D> t = eng::Texture2D::createWithSurface(logoPixels.get())) {
+    for (Ahead* a : {&sheet, &logoArt}) {
+        if (!a->pixels.valid()) continue;
+        if (eng::Ptr<eng::Texture2D> t = eng::Texture2D::createWithSurface(a->pixels.get())) {
             t->setReloadableFromFile(true);
-            eng::TextureCache::getInstance()->addTexture(logoPath, t.get());
+            eng::TextureCache::getInstance()->addTexture(a->path, t.get());
         }
     }
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("splash.plist", "splash.png");
     eng::Size vs = eng::Director::getInstance()->getVisibleSize();
     auto logo = eng::Sprite::create("Moonpebble.png");
     float logoHeight = 0;

@@ -3,7 +3,7 @@
 // command is read), against spawning the same program for `--version` (libraries loaded, no
 // game). Peak RSS: the child's maximum resident set after reaching the lobby, headless (goal
 // <= 64 MB) and in the real window under Xvfb (goal <= 100 MB at w1600; skipped without Xvfb),
-// beside the bare program's.
+// beside the bare program's. TAVORA_BENCH_EXE=PATH measures another build of the program.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <signal.h>
@@ -23,6 +23,15 @@ extern char** environ;
 
 namespace {
 
+// The program measured: this build's, or another build's (TAVORA_BENCH_EXE) for a comparison.
+const char* exe() {
+    static const char* path = [] {
+        const char* e = std::getenv("TAVORA_BENCH_EXE");
+        return e && *e ? e : TAVORA_EXE;
+    }();
+    return path;
+}
+
 struct Child {
     double firstAnswerMs = 0;
     double maxRssMb = 0;
@@ -40,13 +49,13 @@ Child run(const std::vector<std::string>& args, const std::string& input) {
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, in[1]);
     posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::vector<char*> argv{const_cast<char*>(TAVORA_EXE)};
+    std::vector<char*> argv{const_cast<char*>(exe())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, TAVORA_EXE, &fa, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, exe(), &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     close(in[0]);
     close(out[1]);
@@ -157,9 +166,9 @@ double windowPeakMb(const std::string& display, const char* size, double seconds
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string dir = dataDir() + "-window-" + size;
-    const char* argv[] = {TAVORA_EXE, "--size", size, "--data-dir", dir.c_str(), nullptr};
+    const char* argv[] = {exe(), "--size", size, "--data-dir", dir.c_str(), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, TAVORA_EXE, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return 0;
+    if (posix_spawn(&pid, exe(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return 0;
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     kill(pid, SIGTERM);
     int status = 0;
