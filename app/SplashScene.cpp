@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 #include "app/MpbGame.h"
@@ -18,7 +19,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/services/FileUtils.h"
 #include "engine/services/SettingsStore.h"
 #include "menus/LobbyScene.h"
 #include "platform/PlatformBridge.h"
@@ -51,6 +54,23 @@ bool SplashScene::init() {
     keys->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event*) { onKeyReleased(int(code)); };
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
+    // The first frame waits for the splash's two pictures: they decode on helper threads
+    // while this one starts the game's services, then go into the texture cache, where the
+    // sheet's frames and the logo's sprite find them.
+    struct Ahead {
+        std::string path;
+        std::future<SDL_Surface*> pixels;
+    };
+    auto decodeAhead = [](const char* name) {
+        Ahead a{eng::FileUtils::getInstance()->fullPathForFilename(name), {}};
+        if (!a.path.empty())
+            a.pixels = std::async(std::launch::async, [path = a.path, cap = eng::Texture2D::decodeCapFor(a.path)] {
+                return eng::Texture2D::decodeFile(path, cap);
+            });
+        return a;
+    };
+    Ahead sheet = decodeAhead("splash.png"), logoArt = decodeAhead("Moonpebble.png");
+
     PuzzleHelper::getInstance();
     RemoteCategoryHelper::getInstance()->loadMetaDataJSON();
     MpbGame::getInstance()->incrUserSession();
@@ -58,6 +78,13 @@ bool SplashScene::init() {
 
     loadedTextures_ = 0;
 
+    for (Ahead* a : {&sheet, &logoArt}) {
+        if (!a->pixels.valid()) continue;
+        if (eng::Ptr<eng::Texture2D> t = eng::Texture2D::createWithSurface(a->pixels.get())) {
+            t->setReloadableFromFile(true);
+            eng::TextureCache::getInstance()->addTexture(a->path, t.get());
+        }
+    }
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("splash.plist", "splash.png");
     eng::Size vs = eng::Director::getInstance()->getVisibleSize();
     auto logo = eng::Sprite::create("Moonpebble.png");
@@ -103,6 +130,13 @@ bool SplashScene::init() {
         eng::TextureCache::getInstance()->addImageAsync(name, [self](eng::Texture2D* t) { self->textureLoadedCallBack(t); });
     }
     return true;
+}
+
+void SplashScene::onExit() {
+    LayerColor::onExit();
+    eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("splash.plist");
+    eng::TextureCache::getInstance()->removeTextureForKey("splash.png");
+    eng::TextureCache::getInstance()->removeTextureForKey("Moonpebble.png");
 }
 
 void SplashScene::onKeyReleased(int keyCode) {

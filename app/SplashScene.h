@@ -22,6 +22,8 @@ public:
     static eng::Ptr<SplashScene> create();
     const char* getClassName() const override { return "SplashScene"; }
     bool init() override;
+    // The splash's own art is shown once a run: the caches let it go with the scene.
+    void onExit() override;
 
     void onKeyReleased(int keyCode);
     void textureLoadedCallBack(eng::Texture2D* texture);

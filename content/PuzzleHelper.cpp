@@ -11,6 +11,7 @@
 #include "content/JsonRead.h"
 #include "content/LevelOrderRules.h"
 #include "content/RemoteCategoryHelper.h"
+#include "content/LevelCache.h"
 #include "content/LevelFile.h"
 #include "content/format/Scramble.h"
 #include "daily/DailyQuizHelper.h"
@@ -40,6 +41,16 @@ int indexOf(const std::vector<std::string>& v, const std::string& s) {
     return it == v.end() ? -1 : static_cast<int>(it - v.begin());
 }
 
+// No file in play: an empty array, so the accessors need no null checks.
+std::shared_ptr<const content::LevelText> noLevels() {
+    static const std::shared_ptr<const content::LevelText> none = [] {
+        auto l = std::make_shared<content::LevelText>();
+        l->doc.SetArray();
+        return l;
+    }();
+    return none;
+}
+
 }  // namespace
 
 PuzzleHelper* PuzzleHelper::getInstance() {
@@ -53,7 +64,7 @@ PuzzleHelper* PuzzleHelper::getInstance() {
 void PuzzleHelper::destroyInstance() { slot().reset(); }
 
 PuzzleHelper::PuzzleHelper() {
-    doc_.SetArray();
+    levels_ = noLevels();
     starting_ = category_lists::starting();
     videoUnlock_ = category_lists::videoUnlock();
     tutorial_ = {"popculture", "movies", "music", "animals"};
@@ -165,7 +176,7 @@ bool PuzzleHelper::init(const std::string& category, bool load) {
     // show: the player is told instead of getting a dark board.
     if (getTotalWords() == 0) {
         std::fprintf(stderr, "puzzles: %s has no level %d (the file holds %u)\n", levelFilePath(category_).c_str(),
-                     levelIndex_, static_cast<unsigned>(doc_.Size()));
+                     levelIndex_, static_cast<unsigned>(levels_->doc.Size()));
         eng::MessageBox::show("No Levels!", "No Levels found");
         return false;
     }
@@ -179,25 +190,22 @@ std::string PuzzleHelper::levelFilePath(const std::string& category) const {
 }
 
 
-bool PuzzleHelper::readLevelFile(const std::string& path, rapidjson::Document& doc) const {
-    return content::readLevelFile(path, doc);
-}
-
 bool PuzzleHelper::loadEncryptedJson() {
-    const std::string path = levelFilePath(category_);
-    auto* fu = eng::FileUtils::getInstance();
-    std::vector<uint8_t> data = fu->getDataFromFile(path);
-    while (data.empty() && gEmptyReadRetries < 2) {
+    // The next level of the category in play is in the file already parsed: the cache hands
+    // it back after one stat.
+    const std::string path = eng::FileUtils::getInstance()->fullPathForFilename(levelFilePath(category_));
+    content::LevelCache& cache = content::LevelCache::shared();
+    std::shared_ptr<const content::LevelText> levels = cache.load(path);
+    while (!levels && !path.empty() && gEmptyReadRetries < 2) {
         ++gEmptyReadRetries;
-        data = fu->getDataFromFile(path);
+        levels = cache.load(path);
     }
-    rapidjson::Document d;
-    if (!content::parseLevelBytes(data, d)) {
-        doc_.SetArray();
+    if (!levels) {
+        levels_ = noLevels();
         eng::MessageBox::show("No Levels!", "No Levels found");
         return false;
     }
-    doc_.Swap(d);
+    levels_ = std::move(levels);
     return true;
 }
 
@@ -223,12 +231,12 @@ bool PuzzleHelper::initDailyQuiz(int day, int month, int year) {
     levelIndex_ = 0;
     dailyQuizDir_ = dailyQuizFolderFor(day, month, year);
     std::string path = DailyQuizHelper::getInstance()->getWritePath() + dailyQuizDir_ + "/quiz.json";
-    rapidjson::Document d;
-    if (!jsonread::parse(d, eng::FileUtils::getInstance()->getStringFromFile(path)) || !d.IsArray()) {
-        doc_.SetArray();
+    auto quiz = std::make_shared<content::LevelText>();
+    if (!jsonread::parse(quiz->doc, eng::FileUtils::getInstance()->getStringFromFile(path)) || !quiz->doc.IsArray()) {
+        levels_ = noLevels();
         return false;
     }
-    doc_.Swap(d);
+    levels_ = std::move(quiz);
     return true;
 }
 
@@ -241,8 +249,9 @@ int PuzzleHelper::getLevel(const std::string& category) const {
 // ---- word accessors ------------------------------------------------------------------------
 
 const rapidjson::Value* PuzzleHelper::currentLevel() const {
-    if (!doc_.IsArray() || levelIndex_ < 0 || levelIndex_ >= static_cast<int>(doc_.Size())) return nullptr;
-    const rapidjson::Value& l = doc_[levelIndex_];
+    const rapidjson::Document& doc = levels_->doc;
+    if (!doc.IsArray() || levelIndex_ < 0 || levelIndex_ >= static_cast<int>(doc.Size())) return nullptr;
+    const rapidjson::Value& l = doc[levelIndex_];
     return l.IsArray() ? &l : nullptr;
 }
 

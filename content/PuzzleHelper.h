@@ -1,11 +1,14 @@
 // PuzzleHelper.h: the category catalogue, the loaded level and the player's progress records.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
+
+#include "content/LevelFile.h"
 
 enum WordOrientation { WORD_ORIENTATION_DOWN = 0, WORD_ORIENTATION_ACROSS = 1 };
 
@@ -158,8 +161,6 @@ private:
     const rapidjson::Value* currentLevel() const;
     std::string keyWord(const char* fmt, int word) const;
     std::string keyLevel(const char* fmt, int level) const;
-    // Reads, unscrambles and parses a level file into doc; false on an empty or bad file.
-    bool readLevelFile(const std::string& path, rapidjson::Document& doc) const;
 
     std::string category_;
     std::string dailyQuizId_;
@@ -169,7 +170,8 @@ private:
 
     std::vector<std::string> ids_, titles_, icons_, descs_;
     std::vector<std::string> locked_, remote_, starting_, videoUnlock_, tutorial_;
-    rapidjson::Document doc_;
+    // The levels of the file in play (shared with the level cache; never null).
+    std::shared_ptr<const content::LevelText> levels_;
 
     int selectedWord_ = 0;
     std::vector<int> knownCharacters_;

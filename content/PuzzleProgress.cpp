@@ -4,6 +4,7 @@
 
 #include "content/CategoryLists.h"
 #include "content/JsonRead.h"
+#include "content/LevelCache.h"
 #include "content/LevelOrderRules.h"
 #include "content/PuzzleHelper.h"
 #include "engine/core/Clock.h"
@@ -135,8 +136,10 @@ int PuzzleHelper::getCategoryProgressPercentage(const std::string& category) {
     const std::string path = levelFilePath(category);
     const bool fileThere = eng::FileUtils::getInstance()->isFileExist(path);
     if (store()->getBoolForKey(fmtLevel("category_%s_level_%d_progress_saved", category, L), false) && fileThere) {
-        rapidjson::Document level;
-        if (!readLevelFile(path, level)) return base;
+        std::shared_ptr<const content::LevelText> file =
+            content::LevelCache::shared().load(eng::FileUtils::getInstance()->fullPathForFilename(path));
+        if (!file) return base;
+        const rapidjson::Document& level = file->doc;
         std::vector<int> order = getGeneratedRandLevelsOrder(category);
         if (L >= static_cast<int>(order.size())) return base;
         const int index = order[L];

@@ -7,6 +7,7 @@
 #include "app/GameConfig.h"
 #include "content/ArchiveInstall.h"
 #include "content/JsonRead.h"
+#include "content/LevelCache.h"
 #include "content/PuzzleHelper.h"
 #include "content/format/Scramble.h"
 #include "daily/DailyQuizHelper.h"
@@ -182,7 +183,10 @@ bool RemoteCategoryHelper::decompress(const std::string& zipPath, const std::str
     r.zipPath = zipPath;
     r.requiredFolder = id;
     r.check = [id](const std::string& folder) { return levelFileParses(folder + "/en_" + id + ".json"); };
-    return archive_install::install(r);
+    const bool ok = archive_install::install(r);
+    // A reinstalled category is new levels under the old name: none of the parsed old file.
+    content::LevelCache::shared().invalidate(getWritePath() + id + "/");
+    return ok;
 }
 
 std::string RemoteCategoryHelper::basename(const std::string& path) {

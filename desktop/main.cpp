@@ -1,4 +1,5 @@
 // main.cpp: the desktop program: in a window, or headless driven by automation commands.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -63,16 +64,22 @@ int runHeadless(const Options& o) {
     eng::Director* d = eng::Director::getInstance();
     eng::ScriptDriver driver;
     // RENDERER: headless draws into the offscreen software surface, which `shot` saves; the
-    // null renderer stands in if SDL cannot make the surface.
-    std::unique_ptr<eng::OffscreenRenderer> offscreen = eng::OffscreenRenderer::create(o.width, o.height);
+    // null renderer stands in if SDL cannot make the surface. Nothing draws before the first
+    // frame, so the surface (12 MB at 1536 x 2048, every page touched once) is made on a
+    // helper thread while the splash reads its art.
+    std::unique_ptr<eng::OffscreenRenderer> offscreen;
+    std::thread making([&offscreen, &o] { offscreen = eng::OffscreenRenderer::create(o.width, o.height); });
     eng::NullRenderer nullRenderer(eng::Size(float(o.width), float(o.height)));
-    if (offscreen) {
-        d->setRenderer(offscreen.get());
-        driver.setShotHandler([r = offscreen.get()](const std::string& path) { return r->savePng(path); });
-    } else {
-        std::fprintf(stderr, "tavora: no offscreen surface; drawing nothing, shot is off\n");
-        d->setRenderer(&nullRenderer);
-    }
+    auto attachRenderer = [&] {
+        making.join();
+        if (offscreen) {
+            d->setRenderer(offscreen.get());
+            driver.setShotHandler([r = offscreen.get()](const std::string& path) { return r->savePng(path); });
+        } else {
+            std::fprintf(stderr, "tavora: no offscreen surface; drawing nothing, shot is off\n");
+            d->setRenderer(&nullRenderer);
+        }
+    };
     // The recording platform answers the game's platform calls; `calls` and `callback` reach it.
     // The engine's test scene runs without the game, so it has no platform either. The desktop
     // side does what the test asks to be real: downloads, the sign-in.
@@ -93,6 +100,7 @@ int runHeadless(const Options& o) {
         app.applicationDidFinishLaunching();
         if (o.realSignIn) desktop.resumeKeptLogin();
     }
+    attachRenderer();
     // TAVORA_FRAME_LOG=FILE: every frame's duration (ms), one a line, for frame-time figures.
     std::vector<double> frameTimes;
     const char* frameLog = std::getenv("TAVORA_FRAME_LOG");
@@ -171,6 +179,10 @@ int runWindowed(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything allocates: blocks from 128 KB up (decoded sheets, surfaces, files) are
+    // mappings of their own, so a freed one leaves the process at once; left alone, malloc
+    // raises that limit after the first such frees and keeps tens of MB of freed sheets.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     Options o;
     std::string error;
     std::vector<std::string> args(argv + 1, argv + argc);

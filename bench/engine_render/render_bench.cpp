@@ -135,12 +135,9 @@ struct Bench {
         engineFrame(*engine, scene.get());
         engine->setCallLog(nullptr);
     }
-    // The same frame as bare SDL calls: clear, the recorded calls, flush.
+    // The same frame as bare SDL calls: the recorded calls (the clear first), flush.
     void rawFrame() {
         SDL_Renderer* r = engine->sdl();
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
         replaySdlCalls(r, calls);
         SDL_RenderSetClipRect(r, nullptr);
         SDL_RenderFlush(r);

@@ -170,10 +170,12 @@ int ScriptDriver::run(std::istream& in, std::ostream& out) {
 }
 
 void ScriptDriver::stepFrame() {
-    if (!frameLog_) return Director::getInstance()->mainLoop(frame_);
+    if (!frameLog_ && !frameObserver_) return Director::getInstance()->mainLoop(frame_);
     auto t0 = std::chrono::steady_clock::now();
     Director::getInstance()->mainLoop(frame_);
-    frameLog_->push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (frameLog_) frameLog_->push_back(ms);
+    if (frameObserver_) frameObserver_(ms);
 }
 
 std::string ScriptDriver::cmdTouch(const CommandLine& c) {

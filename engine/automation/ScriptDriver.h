@@ -48,6 +48,9 @@ public:
     float getFrameInterval() const { return frame_; }
     // Appends each stepped frame's real duration in milliseconds (null: off).
     void setFrameTimeLog(std::vector<double>* ms) { frameLog_ = ms; }
+    // Called after each stepped frame with its real duration in milliseconds (empty: off);
+    // benches look at what the frame drew before the next one starts.
+    void setFrameObserver(std::function<void(double ms)> observer) { frameObserver_ = std::move(observer); }
     // Limits of `settle`: frames stepped and real seconds waited for workers.
     void setSettleLimits(int maxFrames, double maxRealSeconds);
     // Runs one frame of the director.
@@ -81,6 +84,7 @@ private:
     std::function<bool(const std::string&)> shot_;
     float frame_ = 1.0f / 60.0f;
     std::vector<double>* frameLog_ = nullptr;
+    std::function<void(double)> frameObserver_;
     int settleMaxFrames_ = 3600;
     double settleMaxReal_ = 30.0;
     bool quit_ = false;

@@ -2,11 +2,11 @@
 #include "engine/render/SdlRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/PngDecoder.h"
 #include "engine/render/Texture2D.h"
 
 namespace eng {
@@ -45,6 +45,11 @@ void replaySdlCalls(SDL_Renderer* r, const std::vector<SdlCall>& calls) {
                 break;
             case SdlCall::Kind::ClipRect:
                 SDL_RenderSetClipRect(r, c.dst.w > 0 ? &c.dst : nullptr);
+                break;
+            case SdlCall::Kind::Clear:
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
+                SDL_RenderClear(r);
                 break;
         }
     }
@@ -91,6 +96,12 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     if (!fixedView_) pullDirectorView();
     clips_.clear();
     scissors_.clear();
+    if (log_) {
+        SdlCall call;
+        call.kind = SdlCall::Kind::Clear;
+        call.color = {clear.r, clear.g, clear.b, clear.a};
+        log_->push_back(std::move(call));
+    }
     bindTarget(frameTarget());
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
@@ -456,12 +467,7 @@ bool SdlRenderer::savePng(const std::string& path) {
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     if (!readPixels(px, w, h) || w <= 0 || h <= 0) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4,
-                                                        SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return false;
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
+    return PngDecoder::write(path, px.data(), w, h, w * 4);
 }
 
 }  // namespace eng

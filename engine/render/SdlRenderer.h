@@ -10,12 +10,12 @@ namespace eng {
 
 // One SDL drawing call as the renderer issued it, for replaying the same pixel work raw.
 struct SdlCall {
-    enum class Kind : uint8_t { Copy, Fill, Geometry, ClipRect };
+    enum class Kind : uint8_t { Copy, Fill, Geometry, ClipRect, Clear };
     Kind kind = Kind::Copy;
     SDL_Texture* texture = nullptr;
     SDL_Rect src{}, dst{};  // Copy: both; Fill: dst; ClipRect: dst (w 0: none)
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    SDL_Color color{255, 255, 255, 255};  // colour and alpha mod, or the fill colour
+    SDL_Color color{255, 255, 255, 255};  // colour and alpha mod, or the fill or clear colour
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
 };
@@ -51,7 +51,8 @@ public:
     // Plain copies for axis-aligned quads (on by default); off draws everything as geometry.
     void setFastPathEnabled(bool on) { fastPath_ = on; }
     bool isFastPathEnabled() const { return fastPath_; }
-    // Appends every drawing call of the frames that follow (null: stop recording).
+    // Appends every drawing call of the frames that follow, each frame starting with its
+    // Clear (null: stop recording).
     void setCallLog(std::vector<SdlCall>* log) { log_ = log; }
 
 protected:

@@ -2,19 +2,16 @@
 #include "engine/render/Texture2D.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <mutex>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/render/ImageHeader.h"
+#include "engine/render/ImageLibrary.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/services/FileUtils.h"
 
@@ -31,14 +28,24 @@ bool allOpaque(SDL_Surface* s) {
     return true;
 }
 
+// The whole file in one read; the header check and the decoder both work on these bytes.
+bool readFile(const std::string& path, std::vector<uint8_t>& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(f) : -1;
+    ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        out.resize(static_cast<size_t>(size));
+        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+    }
+    std::fclose(f);
+    return ok;
+}
+
 std::unordered_set<Texture2D*>& registry() {
     static std::unordered_set<Texture2D*> live;
     return live;
-}
-
-void initImageOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_WEBP | IMG_INIT_JPG); });
 }
 }  // namespace
 
@@ -54,21 +61,19 @@ SDL_Surface* Texture2D::decodeFile(const std::string& fullPath, uint32_t maxSide
     // The header is checked before a decoder sees the file: a tiny file can claim a size
     // whose decoding takes gigabytes.
     std::vector<uint8_t> bytes;
-    {
-        std::ifstream in(fullPath, std::ios::binary);
-        if (!in) return nullptr;
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    if (!readFile(fullPath, bytes)) return nullptr;
     const std::string refusal = imageRefusal(bytes.data(), bytes.size(), maxSide);
     if (!refusal.empty()) {
         std::fprintf(stderr, "image: %s not decoded: %s\n", fullPath.c_str(), refusal.c_str());
         return nullptr;
     }
-    // PNG (every sheet) straight into the final format; other kinds through SDL_image.
-    if (SDL_Surface* png = PngDecoder::decode(fullPath)) return png;
-    initImageOnce();
+    // PNG (every sheet) from the bytes read above straight into the final format; other
+    // kinds through SDL_image.
+    if (SDL_Surface* png = PngDecoder::decode(bytes.data(), bytes.size())) return png;
+    const ImageLibrary* img = ImageLibrary::get();
+    if (!img) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* raw = rw ? img->loadRW(rw, 1) : nullptr;
     if (!raw) return nullptr;
     if (raw->format->format == SDL_PIXELFORMAT_ARGB8888) return raw;
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);

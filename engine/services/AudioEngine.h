@@ -9,11 +9,17 @@ class AudioEngine {
 public:
     static constexpr int INVALID_AUDIO_ID = -1;
 
-    // Opens the device on first use; false when there is none (the engine then runs silent).
+    // Loads SDL_mixer and opens the device on first use; false when there is none (the
+    // engine then runs silent).
     static bool lazyInit();
     static bool hasDevice();
-    // Loads a sound file (found through FileUtils) so the first play does not stall.
+    // Queues a sound file (found through FileUtils) for decoding on the audio worker, so the
+    // first play does not stall and the caller does not wait; false when the file is missing.
+    // A play that comes before the decoding waits for it (or decodes the file itself).
     static bool preload(const std::string& path);
+    // Sounds decoded and kept; waits (up to seconds) until no preload is pending.
+    static size_t decodedCount();
+    static bool waitForPreloads(double seconds);
     // Starts a sound; returns its id (INVALID_AUDIO_ID when the file cannot be found).
     static int play(const std::string& path, bool loop = false, float volume = 1.0f);
     static void stop(int id);

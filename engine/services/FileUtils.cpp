@@ -38,14 +38,22 @@ bool statKind(const std::string& p, Kind kind, bool* isDir) {
     return dir || S_ISREG(st.st_mode);
 }
 
-bool readAll(const std::string& path, std::string& out) {
+// Straight into the result: sized from fstat, grown only if the file grew meanwhile.
+template <class Bytes>
+bool readAll(const std::string& path, Bytes& out) {
+    out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(size_t(st.st_size));
-    char buf[65536];
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A regular file read to its stat size is done: no extra read to meet its end.
+    const size_t expected = regular ? size_t(st.st_size) : size_t(-1);
+    size_t cap = regular ? expected : 0;
+    size_t got = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (got == cap) cap = cap ? cap + cap / 2 + 1 : 4096;
+        out.resize(cap);
+        ssize_t n = ::read(fd, &out[got], cap - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ::close(fd);
@@ -53,9 +61,11 @@ bool readAll(const std::string& path, std::string& out) {
             return false;
         }
         if (n == 0) break;
-        out.append(buf, size_t(n));
+        got += size_t(n);
+        if (got == expected) break;
     }
     ::close(fd);
+    out.resize(got);
     return true;
 }
 
@@ -138,8 +148,11 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
-    std::string s = getStringFromFile(name);
-    return std::vector<uint8_t>(s.begin(), s.end());
+    std::vector<uint8_t> out;
+    std::string p = resolve(name, false);
+    if (p.empty() || p.back() == '/') return out;
+    readAll(p, out);
+    return out;
 }
 
 long long FileUtils::getFileSize(const std::string& name) const {

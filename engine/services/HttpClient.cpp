@@ -1,7 +1,6 @@
 // HttpClient.cpp: one worker thread drives a curl multi handle; completions go to MainQueue.
 #include "engine/services/HttpClient.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,10 +15,14 @@
 
 #include "engine/core/Lifetime.h"
 #include "engine/core/MainQueue.h"
+#include "engine/services/CurlLibrary.h"
 
 namespace eng {
 
 namespace {
+
+// Only where a transfer exists, so the library is loaded.
+const CurlLibrary& curl() { return *CurlLibrary::get(); }
 
 struct Settings {
     std::string caFile;
@@ -49,8 +52,8 @@ struct Job {
     bool tooLarge = false;
 
     ~Job() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headerList) curl_slist_free_all(headerList);
+        if (easy) curl().easy_cleanup(easy);
+        if (headerList) curl().slist_free_all(headerList);
     }
 };
 
@@ -94,24 +97,24 @@ long toMs(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 100
 // Options every transfer shares: TLS verification, protocol limits, time-outs.
 void applyCommon(CURL* easy, const Settings& s, double connectTimeout, double timeout,
                  char* errorBuffer) {
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // A redirect may lead only to https: never from a verified connection down to plain text.
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!s.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, s.caFile.c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMs(connectTimeout > 0 ? connectTimeout : s.connectTimeout));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, toMs(timeout > 0 ? timeout : s.timeout));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, s.userAgent.c_str());
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!s.caFile.empty()) curl().easy_setopt(easy, CURLOPT_CAINFO, s.caFile.c_str());
+    curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMs(connectTimeout > 0 ? connectTimeout : s.connectTimeout));
+    curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, toMs(timeout > 0 ? timeout : s.timeout));
+    curl().easy_setopt(easy, CURLOPT_USERAGENT, s.userAgent.c_str());
+    curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
 }
 
 std::string describeError(CURLcode rc, const char* buffer) {
-    std::string text = buffer && buffer[0] ? buffer : curl_easy_strerror(rc);
+    std::string text = buffer && buffer[0] ? buffer : curl().easy_strerror(rc);
     return text;
 }
 
@@ -124,17 +127,25 @@ struct HttpClient::Impl {
     std::map<CURL*, std::unique_ptr<Job>> active;  // worker-owned
     std::atomic<size_t> pending{0};
     std::atomic<bool> stop{false};
-    CURLM* multi = nullptr;
+    // Made by the worker once the library is loaded; read by others only to wake it.
+    std::atomic<CURLM*> multi{nullptr};
+    bool noLibrary = false;  // under mutex: libcurl did not load, every request fails at once
     std::thread worker;
 
     void start() {
         if (worker.joinable()) return;
         stop = false;
-        if (!multi) multi = curl_multi_init();
         worker = std::thread([this] { run(); });
     }
 
+    void wake() {
+        if (CURLM* m = multi.load()) curl().multi_wakeup(m);
+    }
+
     void run() {
+        // The library loads here, off the main thread, when the first request is queued.
+        if (!CurlLibrary::get()) return refuseAll();
+        if (!multi) multi = curl().multi_init();
         while (!stop) {
             std::deque<std::unique_ptr<Job>> fresh;
             Settings s;
@@ -145,25 +156,41 @@ struct HttpClient::Impl {
             }
             for (auto& job : fresh) addJob(std::move(job), s);
             int running = 0;
-            curl_multi_perform(multi, &running);
+            curl().multi_perform(multi, &running);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* msg = curl().multi_info_read(multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 CURL* easy = msg->easy_handle;
                 CURLcode rc = msg->data.result;
-                curl_multi_remove_handle(multi, easy);
+                curl().multi_remove_handle(multi, easy);
                 auto it = active.find(easy);
                 if (it == active.end()) continue;
                 std::unique_ptr<Job> job = std::move(it->second);
                 active.erase(it);
                 finish(std::move(job), rc);
             }
-            curl_multi_poll(multi, nullptr, 0, 500, nullptr);
+            curl().multi_poll(multi, nullptr, 0, 500, nullptr);
         }
     }
 
+    // Without libcurl: what is queued fails now, and so does what comes later.
+    void refuseAll() {
+        std::deque<std::unique_ptr<Job>> refused;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            noLibrary = true;
+            refused.swap(incoming);
+        }
+        for (auto& job : refused) refuse(std::move(job));
+    }
+
+    void refuse(std::unique_ptr<Job> job) {
+        job->response.error = "no network library";
+        deliver(std::move(job));
+    }
+
     void addJob(std::unique_ptr<Job> job, const Settings& s) {
-        job->easy = curl_easy_init();
+        job->easy = curl().easy_init();
         if (!job->easy) {
             job->response.error = "could not create a transfer";
             deliver(std::move(job));
@@ -179,26 +206,26 @@ struct HttpClient::Impl {
                 deliver(std::move(job));
                 return;
             }
-            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+            curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         }
-        curl_easy_setopt(e, CURLOPT_URL, rq.url.c_str());
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, job.get());
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, job.get());
-        for (const auto& h : rq.headers) job->headerList = curl_slist_append(job->headerList, h.c_str());
+        curl().easy_setopt(e, CURLOPT_URL, rq.url.c_str());
+        curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+        curl().easy_setopt(e, CURLOPT_WRITEDATA, job.get());
+        curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+        curl().easy_setopt(e, CURLOPT_HEADERDATA, job.get());
+        for (const auto& h : rq.headers) job->headerList = curl().slist_append(job->headerList, h.c_str());
         if (rq.method == HttpRequest::Method::POST) {
             // Large bodies would otherwise wait for a "100 Continue" many servers never send.
             if (!hasHeader(rq.headers, "Expect"))
-                job->headerList = curl_slist_append(job->headerList, "Expect:");
-            curl_easy_setopt(e, CURLOPT_POST, 1L);
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, rq.body.data());
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.body.size()));
+                job->headerList = curl().slist_append(job->headerList, "Expect:");
+            curl().easy_setopt(e, CURLOPT_POST, 1L);
+            curl().easy_setopt(e, CURLOPT_POSTFIELDS, rq.body.data());
+            curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.body.size()));
         } else {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
         }
-        if (job->headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, job->headerList);
-        if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+        if (job->headerList) curl().easy_setopt(e, CURLOPT_HTTPHEADER, job->headerList);
+        if (curl().multi_add_handle(multi, e) != CURLM_OK) {
             job->response.error = "could not start the transfer";
             deliver(std::move(job));
             return;
@@ -208,7 +235,7 @@ struct HttpClient::Impl {
 
     void finish(std::unique_ptr<Job> job, CURLcode rc) {
         long code = 0;
-        curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &code);
+        curl().easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &code);
         job->response.statusCode = code;
         if (rc == CURLE_OK) {
             job->response.succeeded = true;
@@ -235,12 +262,12 @@ struct HttpClient::Impl {
     void shutdown() {
         if (worker.joinable()) {
             stop = true;
-            curl_multi_wakeup(multi);
+            wake();
             worker.join();
         }
         size_t dropped = 0;
         for (auto& [easy, job] : active) {
-            curl_multi_remove_handle(multi, easy);
+            curl().multi_remove_handle(multi, easy);
             ++dropped;
         }
         active.clear();
@@ -267,19 +294,19 @@ HttpClient& HttpClient::getInstance() {
     return instance;
 }
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) { curl_global_init(CURL_GLOBAL_DEFAULT); }
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient() {
     impl_->stop = true;
     if (impl_->worker.joinable()) {
-        curl_multi_wakeup(impl_->multi);
+        impl_->wake();
         impl_->worker.join();
     }
     // At exit nobody drains the queue any more: free the transfers without touching it.
-    for (auto& [easy, job] : impl_->active) curl_multi_remove_handle(impl_->multi, easy);
+    for (auto& [easy, job] : impl_->active) curl().multi_remove_handle(impl_->multi, easy);
     impl_->active.clear();
     impl_->incoming.clear();
-    if (impl_->multi) curl_multi_cleanup(impl_->multi);
+    if (impl_->multi) curl().multi_cleanup(impl_->multi);
 }
 
 void HttpClient::send(HttpRequest request, HttpCallback callback) {
@@ -291,10 +318,13 @@ void HttpClient::send(HttpRequest request, HttpCallback callback) {
     ++impl_->pending;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->incoming.push_back(std::move(job));
+        if (!impl_->noLibrary) {
+            impl_->incoming.push_back(std::move(job));
+        }
     }
+    if (job) return impl_->refuse(std::move(job));
     impl_->start();
-    curl_multi_wakeup(impl_->multi);
+    impl_->wake();
 }
 
 void HttpClient::get(const std::string& url, const std::vector<std::string>& headers,
@@ -408,7 +438,7 @@ size_t onFileData(char* data, size_t size, size_t count, void* user) {
     size_t n = size * count;
     // Never more than the cap, nor more than the reply itself announced.
     curl_off_t announced = -1;
-    curl_easy_getinfo(st->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    curl().easy_getinfo(st->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     st->received += n;
     if (st->received > st->limit || (announced >= 0 && st->received > uint64_t(announced))) {
         st->tooLarge = true;
@@ -447,6 +477,7 @@ bool HttpClient::downloadToFile(const std::string& url, const std::string& path,
         if (error) *error = why;
         return false;
     };
+    if (!CurlLibrary::get()) return fail("no network library");
     Settings s;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -458,7 +489,7 @@ bool HttpClient::downloadToFile(const std::string& url, const std::string& path,
     if (!st.file) return fail("cannot write " + partial);
     st.progress = std::make_shared<DownloadProgress>(std::move(progress));
 
-    CURL* e = curl_easy_init();
+    CURL* e = curl().easy_init();
     if (!e) {
         std::fclose(st.file);
         std::remove(partial.c_str());
@@ -470,25 +501,25 @@ bool HttpClient::downloadToFile(const std::string& url, const std::string& path,
     // Downloads may be long: only the connect phase and a stall are timed.
     applyCommon(e, s, 0, 0, errorBuffer);
     // A reply announcing more than the cap is refused before its body arrives.
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(st.limit));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.timeout));
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onFileData);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &st);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onFileProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &st);
+    curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(st.limit));
+    curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
+    curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.timeout));
+    curl().easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onFileData);
+    curl().easy_setopt(e, CURLOPT_WRITEDATA, &st);
+    curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onFileProgress);
+    curl().easy_setopt(e, CURLOPT_XFERINFODATA, &st);
     curl_slist* list = nullptr;
-    for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
-    if (list) curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
+    for (const auto& h : headers) list = curl().slist_append(list, h.c_str());
+    if (list) curl().easy_setopt(e, CURLOPT_HTTPHEADER, list);
 
-    CURLcode rc = curl_easy_perform(e);
+    CURLcode rc = curl().easy_perform(e);
     long code = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
-    curl_easy_cleanup(e);
-    if (list) curl_slist_free_all(list);
+    curl().easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
+    curl().easy_cleanup(e);
+    if (list) curl().slist_free_all(list);
     // The data reaches the disk before the name does, so a power loss cannot leave a
     // complete-looking file with missing contents.
     bool closed = std::fflush(st.file) == 0 && ::fsync(fileno(st.file)) == 0;

@@ -4,16 +4,20 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <system_error>
+
+#include "engine/services/ZipLibrary.h"
 
 namespace eng {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Only where an archive exists or is being opened, so the library is loaded.
+const ZipLibrary& zipLib() { return *ZipLibrary::get(); }
 
 bool setError(std::string* error, const std::string& text) {
     if (error) *error = text;
@@ -37,11 +41,12 @@ bool writeAll(int fd, const uint8_t* data, size_t n) {
 }  // namespace
 
 std::unique_ptr<ZipArchive> ZipArchive::open(const std::string& path) {
+    if (!ZipLibrary::get()) return nullptr;
     std::error_code ec;
     uint64_t size = fs::file_size(path, ec);
     if (ec) return nullptr;
     int err = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    zip_t* za = zipLib().open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!za) return nullptr;
     std::unique_ptr<ZipArchive> a(new ZipArchive());
     if (!a->load(za, size)) return nullptr;
@@ -49,20 +54,20 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const std::string& path) {
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::openFromMemory(std::vector<uint8_t> data) {
-    if (data.empty()) return nullptr;
+    if (data.empty() || !ZipLibrary::get()) return nullptr;
     std::unique_ptr<ZipArchive> a(new ZipArchive());
     a->memory_ = std::move(data);
     zip_error_t zerr;
-    zip_error_init(&zerr);
-    zip_source_t* src = zip_source_buffer_create(a->memory_.data(), a->memory_.size(), 0, &zerr);
+    zipLib().error_init(&zerr);
+    zip_source_t* src = zipLib().source_buffer_create(a->memory_.data(), a->memory_.size(), 0, &zerr);
     if (!src) {
-        zip_error_fini(&zerr);
+        zipLib().error_fini(&zerr);
         return nullptr;
     }
-    zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
-    zip_error_fini(&zerr);
+    zip_t* za = zipLib().open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
+    zipLib().error_fini(&zerr);
     if (!za) {
-        zip_source_free(src);
+        zipLib().source_free(src);
         return nullptr;
     }
     if (!a->load(za, a->memory_.size())) return nullptr;
@@ -70,19 +75,19 @@ std::unique_ptr<ZipArchive> ZipArchive::openFromMemory(std::vector<uint8_t> data
 }
 
 ZipArchive::~ZipArchive() {
-    if (zip_) zip_discard(zip_);
+    if (zip_) zipLib().discard(zip_);
 }
 
 bool ZipArchive::load(zip_t* za, uint64_t archiveSize) {
     zip_ = za;
     archiveSize_ = archiveSize;
-    zip_int64_t n = zip_get_num_entries(za, 0);
+    zip_int64_t n = zipLib().get_num_entries(za, 0);
     if (n < 0) return false;
     entries_.reserve(static_cast<size_t>(n));
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0) return false;
+        zipLib().stat_init(&st);
+        if (zipLib().stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0) return false;
         ZipEntry e;
         e.index = static_cast<uint64_t>(i);
         e.name = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "";
@@ -91,7 +96,7 @@ bool ZipArchive::load(zip_t* za, uint64_t archiveSize) {
         e.isDirectory = !e.name.empty() && e.name.back() == '/';
         zip_uint8_t opsys = 0;
         zip_uint32_t attr = 0;
-        if (zip_file_get_external_attributes(za, e.index, 0, &opsys, &attr) == 0 &&
+        if (zipLib().file_get_external_attributes(za, e.index, 0, &opsys, &attr) == 0 &&
             opsys == ZIP_OPSYS_UNIX) {
             mode_t type = static_cast<mode_t>((attr >> 16) & S_IFMT);
             e.isSymlink = type == S_IFLNK;
@@ -145,13 +150,13 @@ bool ZipArchive::readEntry(uint64_t index, const std::function<bool(const uint8_
                            size_t blockSize) const {
     if (!zip_ || index >= entries_.size() || blockSize == 0) return false;
     const uint64_t declared = entries_[index].size;
-    zip_file_t* f = zip_fopen_index(zip_, index, 0);
+    zip_file_t* f = zipLib().fopen_index(zip_, index, 0);
     if (!f) return false;
     std::vector<uint8_t> block(blockSize);
     uint64_t got = 0;
     bool ok = true;
     for (;;) {
-        zip_int64_t n = zip_fread(f, block.data(), block.size());
+        zip_int64_t n = zipLib().fread(f, block.data(), block.size());
         if (n < 0) {
             ok = false;
             break;
@@ -164,7 +169,7 @@ bool ZipArchive::readEntry(uint64_t index, const std::function<bool(const uint8_
             break;
         }
     }
-    if (zip_fclose(f) != 0) ok = false;
+    if (zipLib().fclose(f) != 0) ok = false;
     return ok && got == declared;
 }
 

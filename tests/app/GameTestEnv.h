@@ -12,6 +12,7 @@
 #include "app/GameEvents.h"
 #include "app/MpbGame.h"
 #include "app/SceneHooks.h"
+#include "content/LevelCache.h"
 #include "content/PuzzleHelper.h"
 #include "content/format/Scramble.h"
 #include "engine/core/Clock.h"
@@ -73,6 +74,7 @@ protected:
     void TearDown() override {
         GameEvents::removeObserver(observer);
         PuzzleHelper::destroyInstance();
+        content::LevelCache::shared().invalidate("");
         MpbGame::destroyInstance();
         FirebaseManager::destroyInstance();
         eng::SettingsStore::getInstance()->close();

@@ -5,6 +5,8 @@
 #include "AppStartFixture.h"
 #include "app/GameEvents.h"
 #include "app/SplashScene.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/core/EventDispatcher.h"
 #include "platform/PlatformBridge.h"
 
@@ -44,6 +46,10 @@ TEST_F(SplashTest, FirstSessionGoesToTheLobbyAfterThreeSeconds) {
     EXPECT_TRUE(MpbGame::getInstance()->isSplashFinished);
     EXPECT_EQ(platform().count("trackFirebaseEvent"), 2);  // new player, then game_started
     EXPECT_NE(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("dialog.png"), nullptr);
+    // The splash's art leaves with it: nothing else shows it.
+    EXPECT_EQ(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("brain.png"), nullptr);
+    EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey("splash.png"), nullptr);
+    EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey("Moonpebble.png"), nullptr);
     SplashScene::checkObserver() = nullptr;
 }
 

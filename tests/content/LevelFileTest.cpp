@@ -28,6 +28,21 @@ TEST(LevelFile, ParsesTheUnscrambledArrayInPlace) {
     EXPECT_STREQ(doc[1][0]["word"].GetString(), "OWL");
 }
 
+TEST(LevelFile, ParsesInSituWithItsStringsInTheText) {
+    const std::string json = R"([[{"word":"EMU","clue":"Big bird"}],[{"word":"OWL"}]])";
+    content::LevelText levels;
+    const std::string s = content::scrambled(json);
+    levels.text.assign(s.begin(), s.end());
+    ASSERT_TRUE(content::parseLevelText(levels));
+    ASSERT_EQ(levels.doc.Size(), 2u);
+    const char* word = levels.doc[1][0]["word"].GetString();
+    EXPECT_STREQ(word, "OWL");
+    EXPECT_TRUE(word >= levels.text.data() && word < levels.text.data() + levels.text.size());
+    // Moving the pair keeps the strings: the text's buffer moves with it.
+    content::LevelText moved = std::move(levels);
+    EXPECT_STREQ(moved.doc[0][0]["clue"].GetString(), "Big bird");
+}
+
 TEST(LevelFile, RefusesWhatIsNotALevelArray) {
     struct Case {
         const char* name;

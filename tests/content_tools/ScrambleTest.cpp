@@ -29,6 +29,17 @@ TEST(Scramble, ZeroBytesRevealTheKeyStreamIncludingItsWrap) {
     EXPECT_EQ(s[cycle], s[0]) << "the key returns to the start value after passing the bound";
 }
 
+TEST(Scramble, KeyStreamHoldsAcrossEveryLengthAndBlockEdge) {
+    // The loader works in blocks of whole key cycles: lengths around their edges, and a level
+    // file's size, must give the byte-by-byte stream.
+    using namespace scramble_params;
+    const size_t cycle = static_cast<size_t>((kBound - kStart) / kStep + 1), block = cycle * 8;
+    for (size_t n : {size_t(0), size_t(1), cycle - 1, cycle, block - 1, block, block + 1, 3 * block + cycle + 7,
+                     size_t(20727)}) {
+        EXPECT_EQ(content::scrambled(std::string(n, '\0')), keyStream(n)) << n << " bytes";
+    }
+}
+
 TEST(Scramble, IsItsOwnInverseOnEveryByteValue) {
     std::string bytes;
     for (int rep = 0; rep < 7; ++rep)

@@ -1,6 +1,10 @@
 // RemoteCategoryTest.cpp: the downloadable-category helper on real files: the catalogue's
 // freshness and retries, the icon pack, checked catalogue entries, progress names, and the
 // atomic install of category archives with every fault refused.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "content/LevelCache.h"
 #include "engine/core/Scheduler.h"
 #include "tests/downloads/DownloadFixture.h"
 
@@ -169,6 +173,32 @@ TEST_F(DownloadTest, InstallFaultsLeaveNothingThatCountsAsDownloaded) {
         EXPECT_TRUE(rc()->isCategoryDownloaded("space")) << c.what;
         rc()->removeProgressListener(this);
     }
+}
+
+TEST_F(DownloadTest, AReinstalledCategoryPlaysItsNewLevels) {
+    // The same category downloaded again with other levels, its files dated as an archive
+    // may keep them: the parsed old file must not be played.
+    writeCatalogue(1, 0);
+    PuzzleHelper* p = PuzzleHelper::getInstance();
+    p->loadRemoteCategoriesJSON();
+    store()->setStringForKey("generated_rand_levels_order_space", R"({"levels_order":[0,1,2,3,4,5,6,7,8,9]})");
+    auto installWith = [&](const std::string& packaged) {
+        writeZip(dl() + "space.zip", {{"space/", ""}, {"space/en_space.json", read(std::string(TAVORA_RESOURCE_DIR) +
+                                                                                 "/common/puzzles/en_" + packaged + ".json")}});
+        ASSERT_TRUE(rc()->decompress(dl() + "space.zip", "space"));
+        struct timespec old[2] = {{1600000000, 0}, {1600000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dl() + "space/en_space.json").c_str(), old, 0), 0);
+    };
+    installWith("80s");
+    ASSERT_TRUE(p->init("space", true));
+    const std::string first = p->getWord(0);
+    const size_t parses = content::LevelCache::shared().parses();
+    ASSERT_TRUE(p->init("space", true));
+    EXPECT_EQ(content::LevelCache::shared().parses(), parses) << "the next load of the category reads nothing";
+    installWith("popculture");
+    ASSERT_TRUE(p->init("space", true));
+    EXPECT_NE(p->getWord(0), first);
+    EXPECT_EQ(content::LevelCache::shared().parses(), parses + 1);
 }
 
 TEST_F(DownloadTest, AKillDuringUnpackLeavesNothingThatCounts) {

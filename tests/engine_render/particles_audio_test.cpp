@@ -193,6 +193,26 @@ TEST_F(AudioTest, PlaysOnTheDummyDevice) {
     EXPECT_FALSE(AudioEngine::isPlaying(once));
 }
 
+TEST_F(AudioTest, PreloadsDecodeOnTheWorkerOncePerFile) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fs::copy_file(dir / "beep.wav", dir / "a.wav");
+    fs::copy_file(dir / "beep.wav", dir / "b.wav");
+    std::ofstream(dir / "bad.wav") << "not a sound";
+    for (const char* f : {"a.wav", "b.wav", "bad.wav", "a.wav"}) EXPECT_TRUE(AudioEngine::preload(f)) << f;
+    // A play right after its preload waits for the worker, or decodes the file itself.
+    EXPECT_NE(AudioEngine::play("b.wav"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_TRUE(AudioEngine::waitForPreloads(10));
+    EXPECT_EQ(AudioEngine::decodedCount(), 2u) << "a and b, each once; a file that does not decode is not kept";
+    EXPECT_EQ(AudioEngine::play("bad.wav"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_TRUE(AudioEngine::hasDevice());
+    AudioEngine::end();
+    EXPECT_EQ(AudioEngine::decodedCount(), 0u);
+    // After the end the worker starts again for the next preload.
+    EXPECT_TRUE(AudioEngine::preload("a.wav"));
+    EXPECT_TRUE(AudioEngine::waitForPreloads(10));
+    EXPECT_EQ(AudioEngine::decodedCount(), 1u);
+}
+
 TEST_F(AudioTest, KeepsStateWithoutAnyDevice) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_FALSE(AudioEngine::hasDevice());

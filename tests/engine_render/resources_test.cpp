@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <libdeflate.h>
 #include <webp/encode.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/render/PngDecoder.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -309,6 +312,94 @@ TEST_F(FilesTest, PngDecodesStraightToTheSamePixelsAsTheGeneralLoader) {
     SDL_FreeSurface(raw);
     SDL_FreeSurface(direct);
     SDL_FreeSurface(s);
+}
+
+std::vector<uint8_t> fileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(FilesTest, TheGamesArtDecodesFastToLibpngsPixels) {
+    // Every sheet and picture of the standard art folder (all five row filters occur in them).
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(TAVORA_RESOURCE_DIR) / "w800")) {
+        if (e.path().extension() != ".png") continue;
+        const std::vector<uint8_t> b = fileBytes(e.path());
+        SDL_Surface* fast = PngDecoder::decode(b.data(), b.size());
+        SDL_Surface* ref = PngDecoder::decodeGeneral(b.data(), b.size());
+        ASSERT_TRUE(fast && ref) << e.path();
+        EXPECT_EQ(words(fast), words(ref)) << e.path();
+        SDL_FreeSurface(fast);
+        SDL_FreeSurface(ref);
+        ++files;
+    }
+    EXPECT_GE(files, 6);
+}
+
+// A PNG of the given chunks (CRCs filled in) after the signature.
+std::vector<uint8_t> pngOf(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& chunks) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be = [&out](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
+    };
+    for (const auto& [type, body] : chunks) {
+        be(uint32_t(body.size()));
+        const size_t at = out.size();
+        out.insert(out.end(), type.begin(), type.end());
+        out.insert(out.end(), body.begin(), body.end());
+        be(uint32_t(crc32(0, out.data() + at, uInt(out.size() - at))));
+    }
+    return out;
+}
+
+std::vector<uint8_t> zlibOf(const std::vector<uint8_t>& raw) {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c, raw.size()));
+    out.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), out.data(), out.size()));
+    libdeflate_free_compressor(c);
+    return out;
+}
+
+TEST_F(FilesTest, BrokenPngsAreRefusedNotMisread) {
+    // A 2 x 2 RGBA image, rows filtered Sub and Paeth.
+    const std::vector<uint8_t> ihdr = {0, 0, 0, 2, 0, 0, 0, 2, 8, 6, 0, 0, 0};
+    const std::vector<uint8_t> rows = {1, 10, 20, 30, 255, 5, 5, 5, 0, 4, 1, 2, 3, 0, 1, 1, 1, 0};
+    const std::vector<uint8_t> good = pngOf({{"IHDR", ihdr}, {"IDAT", zlibOf(rows)}, {"IEND", {}}});
+    SDL_Surface* s = PngDecoder::decode(good.data(), good.size());
+    ASSERT_NE(s, nullptr);
+    // Sub adds the left pixel; Paeth of the first pixel takes the one above.
+    EXPECT_EQ(words(s), (std::vector<uint32_t>{0xff0a141eu, 0xff0f1923u, 0xff0b1621u, 0xff101a24u}));
+    SDL_FreeSurface(s);
+
+    std::vector<uint8_t> badFilter = rows;
+    badFilter[9] = 7;
+    std::vector<uint8_t> split = zlibOf(rows);
+    const std::vector<uint8_t> head(split.begin(), split.begin() + 5), tail(split.begin() + 5, split.end());
+    std::vector<uint8_t> cut = good;
+    cut.resize(good.size() - 20);
+    std::vector<uint8_t> longChunk = good;
+    longChunk[8 + 25 + 3] = 0xff;  // the IDAT claims more bytes than the file has
+    std::vector<uint8_t> flipped = good;
+    flipped[8 + 25 + 8 + 6] ^= 0x55;  // inside the compressed data
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool decodes;
+    } cases[] = {
+        {"image data in two chunks", pngOf({{"IHDR", ihdr}, {"IDAT", head}, {"IDAT", tail}, {"IEND", {}}}), true},
+        {"an unknown filter", pngOf({{"IHDR", ihdr}, {"IDAT", zlibOf(badFilter)}, {"IEND", {}}}), false},
+        {"too few rows", pngOf({{"IHDR", ihdr}, {"IDAT", zlibOf({rows.begin(), rows.begin() + 9})}, {"IEND", {}}}), false},
+        {"no image data", pngOf({{"IHDR", ihdr}, {"IEND", {}}}), false},
+        {"cut short", cut, false},
+        {"a chunk longer than the file", longChunk, false},
+        {"damaged compressed data", flipped, false},
+    };
+    for (const auto& c : cases) {
+        SDL_Surface* d = PngDecoder::decode(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(d != nullptr, c.decodes) << c.what;
+        if (d && c.decodes) EXPECT_EQ(words(d)[3], 0xff101a24u) << c.what;
+        SDL_FreeSurface(d);
+    }
 }
 
 TEST_F(FilesTest, AFileTextureDropsItsPixelsOnceUploadedAndReloadsThemFromTheFile) {
