@@ -16,6 +16,31 @@ SDL_BlendMode sdlBlend(BlendMode b) {
     return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 int roundi(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+
+// One axis of a copy's source run. A quad drawn at the texture's stored scale (within half a
+// pixel) copies pixel for pixel: the run starts at the source pixel under the first frame
+// pixel's centre and keeps to the pixels the region touches, so nothing of a neighbour shows.
+bool unitRun(float s0, float s1, float f0, float f1, int d0, int dLen, int limit, int& start) {
+    if (std::fabs((f1 - f0) - (s1 - s0)) > 0.5f) return false;
+    const int lo = std::max(0, static_cast<int>(std::floor(s0))), hi = std::min(limit, static_cast<int>(std::ceil(s1)));
+    if (hi - lo < dLen) return false;
+    start = std::clamp(roundi(s0 + (static_cast<float>(d0) - f0)), lo, hi - dLen);
+    return true;
+}
+
+// The stored pixels a copy to dst reads: as many as dst has when the scales agree (the copy
+// then skips SDL's scaling), else the region itself, scaled.
+SDL_Rect copySource(const Texture2D& t, const Rect& src, float fx0, float fy0, float fx1, float fy1,
+                    const SDL_Rect& dst) {
+    const float kx = t.getStoredScaleX(), ky = t.getStoredScaleY();
+    const float sx0 = src.getMinX() * kx, sx1 = src.getMaxX() * kx;
+    const float sy0 = src.getMinY() * ky, sy1 = src.getMaxY() * ky;
+    int x = 0, y = 0;
+    if (unitRun(sx0, sx1, fx0, fx1, dst.x, dst.w, t.getStoredWidth(), x) &&
+        unitRun(sy0, sy1, fy0, fy1, dst.y, dst.h, t.getStoredHeight(), y))
+        return {x, y, dst.w, dst.h};
+    return {roundi(sx0), roundi(sy0), roundi(sx1) - roundi(sx0), roundi(sy1) - roundi(sy0)};
+}
 }  // namespace
 
 void replaySdlCalls(SDL_Renderer* r, const std::vector<SdlCall>& calls) {
@@ -128,16 +153,16 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
     const Rect& l = q.local;
     bool axisAligned = std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f && m.a > 0 && m.d < 0;
     if (fastPath_ && axisAligned && !q.rotated && !q.flipX && !q.flipY) {
-        int x0 = roundi(m.a * l.getMinX() + m.tx), x1 = roundi(m.a * l.getMaxX() + m.tx);
-        int y0 = roundi(m.d * l.getMaxY() + m.ty), y1 = roundi(m.d * l.getMinY() + m.ty);
+        const float fx0 = m.a * l.getMinX() + m.tx, fx1 = m.a * l.getMaxX() + m.tx;
+        const float fy0 = m.d * l.getMaxY() + m.ty, fy1 = m.d * l.getMinY() + m.ty;
+        int x0 = roundi(fx0), x1 = roundi(fx1), y0 = roundi(fy0), y1 = roundi(fy1);
         SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
         if (dst.w <= 0 || dst.h <= 0) return;
         track(static_cast<float>(x0), static_cast<float>(y0));
         track(static_cast<float>(x1), static_cast<float>(y1));
         ++stats_.fastQuads;
         if (st) {
-            SDL_Rect src{roundi(q.src.origin.x), roundi(q.src.origin.y), roundi(q.src.size.width),
-                         roundi(q.src.size.height)};
+            SDL_Rect src = copySource(*tex, q.src, fx0, fy0, fx1, fy1, dst);
             // An opaque copy over anything is the copy itself: skip the blending work.
             bool opaque = q.blend == BlendMode::Normal && color.a == 255 && (q.opaque || tex->isOpaque());
             SDL_SetTextureColorMod(st, color.r, color.g, color.b);
@@ -437,9 +462,9 @@ void SdlRenderer::endClip(float alphaThreshold, bool inverted) {
 }
 
 bool SdlRenderer::uploadAhead(Texture2D* t, size_t bytes) {
-    if (!sdl_ || !t || t->getPixelsWide() <= 0) return true;
+    if (!sdl_ || !t || t->getStoredWidth() <= 0) return true;
     if (t->isUploadedTo(sdl_)) return true;
-    size_t rowBytes = static_cast<size_t>(t->getPixelsWide()) * 4;
+    size_t rowBytes = static_cast<size_t>(t->getStoredWidth()) * 4;
     return t->uploadAhead(sdl_, static_cast<int>(std::max<size_t>(1, bytes / rowBytes)));
 }
 

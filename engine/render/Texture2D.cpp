@@ -16,6 +16,7 @@
 #include "engine/core/Director.h"
 #include "engine/render/ImageHeader.h"
 #include "engine/render/PngDecoder.h"
+#include "engine/render/Resample.h"
 #include "engine/services/FileUtils.h"
 
 namespace eng {
@@ -77,7 +78,15 @@ SDL_Surface* Texture2D::decodeFile(const std::string& fullPath, uint32_t maxSide
 }
 
 Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface) {
+    return createWithSurface(surface, surface ? surface->w : 0, surface ? surface->h : 0);
+}
+
+Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, int logicalW, int logicalH) {
     if (!surface) return nullptr;
+    if (logicalW <= 0 || logicalH <= 0) {
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* conv = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surface);
@@ -88,13 +97,24 @@ Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface) {
     t->surface_ = surface;
     t->w_ = surface->w;
     t->h_ = surface->h;
+    t->lw_ = logicalW;
+    t->lh_ = logicalH;
     t->opaque_ = allOpaque(surface);
     registry().insert(t.get());
     return t;
 }
 
-Ptr<Texture2D> Texture2D::createWithFile(const std::string& fullPath) {
-    Ptr<Texture2D> t = createWithSurface(decodeFile(fullPath, decodeCapFor(fullPath)));
+Ptr<Texture2D> Texture2D::createWithFile(const std::string& fullPath, float scaleX, float scaleY) {
+    SDL_Surface* decoded = decodeFile(fullPath, decodeCapFor(fullPath));
+    if (!decoded) return nullptr;
+    const int lw = decoded->w, lh = decoded->h;
+    const int w = resampledLength(lw, scaleX), h = resampledLength(lh, scaleY);
+    if (w != lw || h != lh) {
+        SDL_Surface* scaled = resampleArea(decoded, w, h);
+        SDL_FreeSurface(decoded);
+        decoded = scaled;
+    }
+    Ptr<Texture2D> t = createWithSurface(decoded, lw, lh);
     if (t) {
         t->path_ = fullPath;
         t->reloadable_ = true;
@@ -111,8 +131,9 @@ Texture2D::~Texture2D() {
 bool Texture2D::isRegionOpaque(const Rect& r) const {
     if (opaque_) return true;
     if (!surface_ || SDL_MUSTLOCK(surface_)) return false;
-    int x0 = static_cast<int>(r.getMinX()), y0 = static_cast<int>(r.getMinY());
-    int x1 = static_cast<int>(std::ceil(r.getMaxX())), y1 = static_cast<int>(std::ceil(r.getMaxY()));
+    const float kx = getStoredScaleX(), ky = getStoredScaleY();
+    int x0 = static_cast<int>(r.getMinX() * kx), y0 = static_cast<int>(r.getMinY() * ky);
+    int x1 = static_cast<int>(std::ceil(r.getMaxX() * kx)), y1 = static_cast<int>(std::ceil(r.getMaxY() * ky));
     if (x0 < 0 || y0 < 0 || x1 > w_ || y1 > h_ || x1 <= x0 || y1 <= y0) return false;
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
@@ -125,16 +146,21 @@ bool Texture2D::isRegionOpaque(const Rect& r) const {
 Size Texture2D::getContentSize() const {
     float csf = Director::getInstance()->getContentScaleFactor();
     if (csf <= 0) csf = 1;
-    return {w_ / csf, h_ / csf};
+    return {lw_ / csf, lh_ / csf};
 }
 
 SDL_Surface* Texture2D::getSurface() const {
     if (!surface_ && reloadable_ && !path_.empty()) {
         SDL_Surface* s = decodeFile(path_, decodeCapFor(path_));
         // The file must still hold the same image; anything else is not this texture.
-        if (s && (s->w != w_ || s->h != h_)) {
+        if (s && (s->w != lw_ || s->h != lh_)) {
             SDL_FreeSurface(s);
             s = nullptr;
+        }
+        if (s && isResampled()) {
+            SDL_Surface* scaled = resampleArea(s, w_, h_);
+            SDL_FreeSurface(s);
+            s = scaled;
         }
         surface_ = s;
     }

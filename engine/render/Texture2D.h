@@ -18,8 +18,12 @@ class Texture2D : public Ref {
 public:
     // Takes ownership of the surface (converted to ARGB8888 if needed). Null on failure.
     static Ptr<Texture2D> createWithSurface(SDL_Surface* surface);
-    // Decodes a PNG or WebP file (a full path); null when unreadable.
-    static Ptr<Texture2D> createWithFile(const std::string& fullPath);
+    // The same for pixels resampled from an image of logicalW x logicalH: sizes, frame rects
+    // and texture coordinates stay in the image's own pixels, drawing maps them onto these.
+    static Ptr<Texture2D> createWithSurface(SDL_Surface* stored, int logicalW, int logicalH);
+    // Decodes a PNG or WebP file (a full path); null when unreadable. A scale other than 1
+    // keeps the image resampled by it (see resampleArea), e.g. to the frame's scale.
+    static Ptr<Texture2D> createWithFile(const std::string& fullPath, float scaleX = 1, float scaleY = 1);
     // Decoding alone, safe on a worker thread: an ARGB8888 surface or null.
     // Refuses (null, with a log line) an image whose header claims a side above maxSide.
     static SDL_Surface* decodeFile(const std::string& fullPath, uint32_t maxSide = kMaxArtSide);
@@ -27,12 +31,20 @@ public:
     static uint32_t decodeCapFor(const std::string& fullPath);
     ~Texture2D() override;
 
-    int getPixelsWide() const { return w_; }
-    int getPixelsHigh() const { return h_; }
+    // The image's own size in pixels (what frame rects and texture coordinates refer to).
+    int getPixelsWide() const { return lw_; }
+    int getPixelsHigh() const { return lh_; }
+    // The pixels held and uploaded: the image's own unless it was resampled.
+    int getStoredWidth() const { return w_; }
+    int getStoredHeight() const { return h_; }
+    bool isResampled() const { return w_ != lw_ || h_ != lh_; }
+    // Stored pixels per image pixel.
+    float getStoredScaleX() const { return lw_ > 0 ? static_cast<float>(w_) / lw_ : 1.0f; }
+    float getStoredScaleY() const { return lh_ > 0 ? static_cast<float>(h_) / lh_ : 1.0f; }
     // Size in design units: pixels divided by the director's content scale factor.
     Size getContentSize() const;
-    // The decoded pixels; a file's texture drops them once uploaded and decodes the file
-    // again when asked (null if that fails).
+    // The decoded pixels (stored size); a file's texture drops them once uploaded and decodes
+    // (and resamples) the file again when asked (null if that fails).
     SDL_Surface* getSurface() const;
     // Pixels held in memory now (false once dropped after an upload).
     bool hasDecodedPixels() const { return surface_ != nullptr; }
@@ -41,7 +53,7 @@ public:
     bool isReloadableFromFile() const { return reloadable_; }
     // Every pixel fully opaque: copies may skip blending (same pixels, less work).
     bool isOpaque() const { return opaque_; }
-    // Every pixel of a region (pixels, top-left origin) fully opaque; false without pixels.
+    // Every pixel of a region (image pixels, top-left origin) fully opaque; false without pixels.
     bool isRegionOpaque(const Rect& r) const;
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& p) { path_ = p; }
@@ -63,7 +75,8 @@ private:
     Texture2D() = default;
     mutable SDL_Surface* surface_ = nullptr;
     bool reloadable_ = false;
-    int w_ = 0, h_ = 0;
+    int w_ = 0, h_ = 0;    // stored
+    int lw_ = 0, lh_ = 0;  // the image's own
     bool opaque_ = false;
     std::string path_;
     struct Upload {
