@@ -39,6 +39,8 @@ struct RenderStats {
     uint64_t fastQuads = 0;  // drawn as a plain copy or fill
     uint64_t triangles = 0;
     uint64_t clips = 0;
+    uint64_t partialFrames = 0;  // frames drawn again only where they changed (or not at all)
+    uint64_t redrawnPixels = 0;  // pixels cleared and drawn again
 };
 
 class Renderer {

@@ -177,7 +177,8 @@ Texture2D::Upload* Texture2D::uploadFor(SDL_Renderer* r) {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     // Nearest: atlas neighbours never bleed in, and software and hardware sample alike.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-    uploads_.push_back({r, tex, 0});
+    static uint64_t nextId = 0;
+    uploads_.push_back({r, tex, 0, ++nextId});
     return &uploads_.back();
 }
 
@@ -210,6 +211,20 @@ SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
 bool Texture2D::uploadAhead(SDL_Renderer* r, int rows) {
     Upload* u = uploadFor(r);
     return u && copyRows(*u, std::max(1, rows));
+}
+
+void Texture2D::dropPixelsIfReloadable() {
+    if (!surface_ || !reloadable_) return;
+    for (const Upload& u : uploads_)
+        if (u.rowsDone < h_) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
+
+uint64_t Texture2D::uploadId(SDL_Renderer* r) const {
+    for (const Upload& u : uploads_)
+        if (u.renderer == r) return u.id;
+    return 0;
 }
 
 bool Texture2D::isUploadedTo(SDL_Renderer* r) const {

@@ -1,5 +1,6 @@
 // Texture2D.h: an image in memory (an SDL surface) uploaded lazily to each renderer that draws it.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,9 @@ public:
     SDL_Surface* getSurface() const;
     // Pixels held in memory now (false once dropped after an upload).
     bool hasDecodedPixels() const { return surface_ != nullptr; }
+    // Lets go of the decoded pixels when the file can give them back and every renderer that
+    // draws the texture has its upload.
+    void dropPixelsIfReloadable();
     // The texture's image is the file at its path: its pixels may be dropped after uploads.
     void setReloadableFromFile(bool r) { reloadable_ = r; }
     bool isReloadableFromFile() const { return reloadable_; }
@@ -64,6 +68,9 @@ public:
     // finds its sheets ready; true once the whole image is up.
     bool uploadAhead(SDL_Renderer* r, int rows);
     bool isUploadedTo(SDL_Renderer* r) const;
+    // A number naming the pixels of this texture's upload to a renderer, never given to
+    // another upload (0: none), so frames can be compared by what they copy.
+    uint64_t uploadId(SDL_Renderer* r) const;
     // Call after changing the surface's pixels so every renderer uploads again (and the
     // opacity is looked at again).
     void surfaceChanged();
@@ -83,6 +90,7 @@ private:
         SDL_Renderer* renderer;
         SDL_Texture* texture;
         int rowsDone;  // rows copied so far; the upload is usable once all h_ are in
+        uint64_t id;
     };
     Upload* uploadFor(SDL_Renderer* r);
     bool copyRows(Upload& u, int rows);
