@@ -16,6 +16,7 @@ struct Options {
     std::string resources;  // "" = defaultResourceDir()
     bool engineTest = false;  // the engine's test scene instead of the game
     bool realDownloads = false;  // headless: downloads go to the configured server (still recorded)
+    bool fullRedraw = false;  // every frame drawn whole (the reference a partial redraw must equal)
     bool help = false;
     bool version = false;
 };

@@ -64,6 +64,8 @@ int runHeadless(const Options& o) {
     std::unique_ptr<eng::OffscreenRenderer> offscreen = eng::OffscreenRenderer::create(o.width, o.height);
     eng::NullRenderer nullRenderer(eng::Size(float(o.width), float(o.height)));
     if (offscreen) {
+        // Only what changed is drawn again; a frame of a small looping animation costs little.
+        offscreen->setPartialRedrawEnabled(!o.fullRedraw);
         d->setRenderer(offscreen.get());
         driver.setShotHandler([r = offscreen.get()](const std::string& path) { return r->savePng(path); });
     } else {
@@ -120,6 +122,7 @@ int runWindowed(const Options& o) {
     config.width = o.width;
     config.height = o.height;
     config.fitToDisplay = !o.sizeGiven;
+    config.partialRedraw = !o.fullRedraw;
     if (!window.open(config)) {
         std::fprintf(stderr, "tavora: cannot open a window (%s); try --headless\n", window.getError().c_str());
         return 1;
