@@ -171,11 +171,13 @@ void SdlRenderer::setFrameSizePx(int w, int h) {
 void SdlRenderer::setPartialRedrawEnabled(bool on) {
     partial_ = on;
     wholeNext_ = true;
+    layerValid_ = false;
 }
 
 void SdlRenderer::setBakingEnabled(bool on) {
     baking_ = on;
     wholeNext_ = true;
+    layerValid_ = false;
 }
 
 void SdlRenderer::clearTargets() {
@@ -188,6 +190,10 @@ void SdlRenderer::clearTargets() {
         if (b.black) SDL_DestroyTexture(b.black);
     }
     binaryMasks_.clear();
+    if (layer_) SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerValid_ = false;
+    layerOps_.clear();
     ops_.clear(), lastOps_.clear();
     geo_.clear(), lastGeo_.clear();
     open_.clear();
@@ -479,6 +485,7 @@ void SdlRenderer::endFrame() {
     if (!sdl_) return;
     while (!open_.empty()) endClip(1, false);
     scissors_.clear();
+    dropHidden();
     issueFrame();
     ++stats_.framesDrawn;
     ++frameNo_;
@@ -487,6 +494,72 @@ void SdlRenderer::endFrame() {
     lastGeo_.vertices.swap(geo_.vertices);
     lastGeo_.indices.swap(geo_.indices);
     lastClear_ = clear_;
+}
+
+void SdlRenderer::dropHidden() {
+    const size_t n = ops_.size();
+    // Which group each op lies in: a group's begin for its end, and the nesting of every op.
+    std::vector<size_t> beginOf(n, n);
+    std::vector<int> depth(n, 0);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < n; ++i) {
+        if (ops_[i].kind == DrawOp::Kind::MaskEnd && !open.empty()) {
+            beginOf[i] = open.back();
+            open.pop_back();
+        }
+        depth[i] = static_cast<int>(open.size());
+        if (ops_[i].kind == DrawOp::Kind::MaskBegin) open.push_back(i);
+    }
+    // Opaque steps outside groups overwrite every pixel of their box: the largest few found
+    // so far, walking back from the end, hide whatever earlier lies wholly inside one.
+    covers_.clear();
+    auto hidden = [this](const SDL_Rect& box) {
+        for (const SDL_Rect& c : covers_)
+            if (box.x >= c.x && box.y >= c.y && box.x + box.w <= c.x + c.w && box.y + box.h <= c.y + c.h) return true;
+        return false;
+    };
+    auto addCover = [this](const SDL_Rect& box) {
+        constexpr size_t kCovers = 8;
+        if (covers_.size() < kCovers) {
+            covers_.push_back(box);
+            return;
+        }
+        auto smallest = std::min_element(covers_.begin(), covers_.end(), [](const SDL_Rect& a, const SDL_Rect& b) {
+            return int64_t(a.w) * a.h < int64_t(b.w) * b.h;
+        });
+        if (int64_t(smallest->w) * smallest->h < int64_t(box.w) * box.h) *smallest = box;
+    };
+    std::vector<uint8_t> drop(n, 0);
+    for (size_t k = n; k-- > 0;) {
+        DrawOp& op = ops_[k];
+        if (op.kind == DrawOp::Kind::MaskEnd && depth[k] == 0 && beginOf[k] < n) {
+            // A whole group under a cover goes, masks and all.
+            const size_t b = beginOf[k];
+            SDL_Rect all = ops_[b].box;
+            for (size_t i = b + 1; i < k; ++i)
+                if (!ops_[i].inMask) all = unite(all, ops_[i].box);
+            if (nonEmpty(all) && hidden(all)) std::fill(drop.begin() + static_cast<long>(b), drop.begin() + static_cast<long>(k) + 1, 1);
+            continue;
+        }
+        const bool leaf = op.kind == DrawOp::Kind::Copy || op.kind == DrawOp::Kind::Fill || op.kind == DrawOp::Kind::Geometry;
+        if (!leaf || op.inMask || drop[k]) continue;
+        if (hidden(op.box)) {
+            drop[k] = 1;
+            continue;
+        }
+        if (depth[k] == 0 && op.blend == SDL_BLENDMODE_NONE && op.kind != DrawOp::Kind::Geometry && nonEmpty(op.box))
+            addCover(op.box);
+    }
+    size_t w = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!drop[i]) ops_[w++] = ops_[i];
+    ops_.resize(w);
+}
+
+bool SdlRenderer::covered(const SDL_Rect& r) const {
+    for (const SDL_Rect& c : covers_)
+        if (r.x >= c.x && r.y >= c.y && r.x + r.w <= c.x + c.w && r.y + r.h <= c.y + c.h) return true;
+    return false;
 }
 
 void SdlRenderer::issueFrame() {
@@ -509,22 +582,34 @@ void SdlRenderer::issueFrame() {
     bound_ = reinterpret_cast<SDL_Texture*>(~uintptr_t(0));
     bind(target);
     const SDL_Color clear{clear_.r, clear_.g, clear_.b, clear_.a};
+    // The kept layer stands for the first steps when this frame begins with them.
+    if (!sameClear || target != lastTarget_) layerValid_ = false;
+    const size_t base = layerValid_ && commonPrefix(layerOps_, layerGeo_, ops_, geo_) == layerOps_.size() ? layerOps_.size() : 0;
     if (full) {
         setClip(kNoClip);
-        fillRect(whole, clear, SDL_BLENDMODE_NONE);
-        issueRange(0, ops_.size(), nullptr);
+        size_t from = base;
+        if (base) {
+            copy(layer_, whole, whole, SDL_BLENDMODE_NONE, kWhite);
+        } else {
+            // Under an opaque step as large as the frame the clear would never show.
+            if (!covered(whole)) fillRect(whole, clear, SDL_BLENDMODE_NONE);
+            from = keepLayer(lastFull_);
+        }
+        issueRange(from, ops_.size(), nullptr);
         stats_.redrawnPixels += static_cast<uint64_t>(W) * H;
     } else if (!plan.rects.empty()) {
         for (const SDL_Rect& r : plan.rects) {
             setClip(r);
-            fillRect(r, clear, SDL_BLENDMODE_NONE);
+            if (base) copy(layer_, r, r, SDL_BLENDMODE_NONE, kWhite);
+            else if (!covered(r)) fillRect(r, clear, SDL_BLENDMODE_NONE);
             stats_.redrawnPixels += static_cast<uint64_t>(r.w) * r.h;
         }
-        issueRange(0, ops_.size(), &plan.rects);
+        issueRange(base, ops_.size(), &plan.rects);
         ++stats_.partialFrames;
     } else {
         ++stats_.partialFrames;
     }
+    lastFull_ = full;
     setClip(kNoClip);
     SDL_RenderFlush(sdl_);
     if (baking_ && software_) bakes_.endFrame();
@@ -540,6 +625,59 @@ void SdlRenderer::issueFrame() {
     }
     wholeNext_ = false;
     lastTarget_ = target;
+}
+
+size_t SdlRenderer::commonPrefix(const std::vector<DrawOp>& a, const DrawGeometry& ga, const std::vector<DrawOp>& b,
+                                 const DrawGeometry& gb) const {
+    size_t k = 0;
+    while (k < a.size() && k < b.size() && sameOp(a[k], ga, b[k], gb)) ++k;
+    // A group is kept whole or not at all.
+    int depth = 0;
+    size_t cut = 0;
+    for (size_t i = 0; i < k; ++i) {
+        if (b[i].kind == DrawOp::Kind::MaskBegin) ++depth;
+        else if (b[i].kind == DrawOp::Kind::MaskEnd) --depth;
+        if (depth == 0) cut = i + 1;
+    }
+    return cut;
+}
+
+size_t SdlRenderer::keepLayer(bool lastWasFull) {
+    // Worth it when a whole frame is drawn again over the same first steps as the frame before
+    // (a fade or a dialog over a still scene), and those steps cost more than copying a frame.
+    if (!lastWasFull || !partial_) return 0;
+    const size_t k = commonPrefix(lastOps_, lastGeo_, ops_, geo_);
+    if (k == 0) return 0;
+    // Rough nanoseconds a pixel on SDL's software blitters.
+    double cost = 0;
+    for (size_t i = 0; i < k; ++i) {
+        const DrawOp& op = ops_[i];
+        const double area = static_cast<double>(op.box.w) * op.box.h;
+        const bool none = op.blend == SDL_BLENDMODE_NONE;
+        if (op.kind == DrawOp::Kind::Fill) cost += area * (none ? 0.2 : 2.2);
+        else if (op.kind == DrawOp::Kind::Copy) cost += area * ((none ? 0.3 : 1.5) + (op.src.w != op.dst.w || op.src.h != op.dst.h || !white(op.color) || op.flip ? 2.5 : 0));
+        else if (op.kind == DrawOp::Kind::Geometry) cost += area * 20;
+        else if (op.kind == DrawOp::Kind::MaskBegin) cost += area * 15;
+    }
+    const double frame = static_cast<double>(frame_.width) * frame_.height;
+    if (cost < frame * 1.0) return 0;
+    if (!layer_) {
+        layer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, static_cast<int>(frame_.width),
+                                   static_cast<int>(frame_.height));
+        if (!layer_) return 0;
+    }
+    SDL_Texture* target = bound_;
+    issueRange(0, k, nullptr);
+    const SDL_Rect whole{0, 0, static_cast<int>(frame_.width), static_cast<int>(frame_.height)};
+    bind(layer_);
+    setClip(kNoClip);
+    copy(target, whole, whole, SDL_BLENDMODE_NONE, kWhite);
+    bind(target);
+    setClip(kNoClip);
+    layerOps_.assign(ops_.begin(), ops_.begin() + static_cast<long>(k));
+    layerGeo_ = geo_;
+    layerValid_ = true;
+    return k;
 }
 
 void SdlRenderer::issueRange(size_t from, size_t to, const std::vector<SDL_Rect>* rects) {

@@ -3,7 +3,9 @@
 // A frame is recorded as a list of drawing steps (DrawOp) and issued at endFrame. With partial
 // redraw on, only the rectangles where this frame's steps differ from the last one's are drawn
 // again (cleared, then every step that touches them, clipped to them); the rest of the frame
-// keeps its pixels, which are the same as a full redraw would give. On a software renderer,
+// keeps its pixels, which are the same as a full redraw would give. When a whole frame changes
+// over still first steps (a fade over a scene), the picture after those steps is kept as a
+// layer and copied instead of drawn again. On a software renderer,
 // copies that tint, fade, mirror or scale are drawn through baked textures (BakeCache), so the
 // frame itself only takes plain copies, the fast path of SDL's blitter. Stencil clips are drawn
 // without reading pixels back: the stencil goes into colour masks, the pixels under the clip
@@ -120,8 +122,19 @@ private:
     void record(DrawOp& op);
     void recordGeometry(DrawOp& op, const SDL_Vertex* v, int count, const int* idx, int indexCount);
 
+    // Steps wholly under a later opaque step (one that writes every pixel of its box) change
+    // nothing the frame shows: they go before the frame is compared and issued.
+    void dropHidden();
+    // Wholly under one of the opaque steps dropHidden found.
+    bool covered(const SDL_Rect& r) const;
     // Issuing.
     void issueFrame();
+    // Leading steps two op lists share, ending outside any masked group.
+    size_t commonPrefix(const std::vector<DrawOp>& a, const DrawGeometry& ga, const std::vector<DrawOp>& b,
+                        const DrawGeometry& gb) const;
+    // In a whole frame drawn again over the last one's first steps: draws those, keeps the
+    // picture so far as the layer and returns how many steps it holds (0: none kept).
+    size_t keepLayer(bool lastWasFull);
     void issueRange(size_t from, size_t to, const std::vector<SDL_Rect>* rects);
     size_t issueMaskGroup(size_t begin, const std::vector<SDL_Rect>* rects);
     void issueOp(const DrawOp& op, const SDL_Rect& clip);
@@ -149,7 +162,14 @@ private:
     DrawGeometry geo_, lastGeo_;
     Color4B clear_{0, 0, 0, 255}, lastClear_{0, 0, 0, 0};
     SDL_Texture* lastTarget_ = nullptr;
+    bool lastFull_ = true;
+    // The picture after a frame's first steps, kept while frames keep beginning with them.
+    SDL_Texture* layer_ = nullptr;
+    bool layerValid_ = false;
+    std::vector<DrawOp> layerOps_;
+    DrawGeometry layerGeo_;
     std::vector<OpenClip> open_;
+    std::vector<SDL_Rect> covers_;
     struct Scissor {
         int x0, y0, x1, y1;
     };

@@ -8,9 +8,11 @@
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/RenderTestScene.h"
+#include "engine/render/SdlRenderer.h"
 
 using namespace eng;
 
@@ -85,6 +87,45 @@ TEST_P(PartialRedrawTest, EveryFrameHasThePixelsOfAWholeRedraw) {
     const RenderStats& s = renderer->stats();
     EXPECT_GE(s.partialFrames, static_cast<uint64_t>(frames / 2));
     EXPECT_LT(s.redrawnPixels, static_cast<uint64_t>(frames) * c.w * c.h / 2);
+    d->reset();
+}
+
+// A fade over the whole of a still scene changes every pixel: the scene is kept as a layer
+// and copied, not drawn again, and the frames still equal whole redraws.
+TEST_P(PartialRedrawTest, AFadeOverAStillSceneCopiesTheSceneKeptAsALayer) {
+    const PartialCase& c = GetParam();
+    setFrame(c.w, c.h, 640, 1136, 1);
+    renderer->setPartialRedrawEnabled(true);
+    renderer->setBakingEnabled(c.baking);
+    auto whole = OffscreenRenderer::create(c.w, c.h);
+    ASSERT_TRUE(whole);
+    whole->setBakingEnabled(c.baking);
+    Director* d = Director::getInstance();
+    auto scene = RenderTestScene::create();
+    ASSERT_TRUE(scene);
+    auto shade = LayerColor::create({10, 30, 50, 0});
+    shade->runAction(RepeatForever::create(Sequence::create({FadeTo::create(0.4f, 230), FadeTo::create(0.4f, 0)})));
+    scene->addChild(shade.get(), 100);
+    d->runWithScene(scene.get());
+    std::vector<SdlCall> calls;
+    size_t firstCalls = 0, lastCalls = 0;
+    for (int f = 0; f < 30; ++f) {
+        calls.clear();
+        renderer->setCallLog(&calls);
+        d->mainLoop(1.0f / 60);
+        renderer->setCallLog(nullptr);
+        if (f == 0) firstCalls = calls.size();
+        lastCalls = calls.size();
+        whole->beginFrame({0, 0, 0, 255});
+        scene->visit(*whole, AffineTransform(), true);
+        whole->endFrame();
+        rt::Picture got = pixels(), want;
+        ASSERT_TRUE(whole->readPixels(want.px, want.w, want.h));
+        for (size_t i = 0; i < got.px.size(); ++i)
+            ASSERT_EQ(got.px[i], want.px[i]) << "frame " << f << " at " << i % c.w << "," << i / c.w;
+    }
+    // The scene's particles move, the rest is copied from the layer.
+    EXPECT_LT(lastCalls * 3, firstCalls);
     d->reset();
 }
 
