@@ -159,5 +159,12 @@ void SplashScene::sheduleCallback(float) {
         return;
     }
     PCShowBanner();
-    d->replaceScene(LobbyScene::createScene(""));
+    // Made now, its text drawn and its textures sent in the next frame, shown in the one
+    // after: no single frame does all three.
+    eng::Ptr<eng::Scene> lobby = LobbyScene::createScene("");
+    if (!lobby) return;
+    scheduleOnce([this, lobby](float) {
+        if (eng::Renderer* r = eng::Director::getInstance()->getRenderer()) r->prepare(*lobby);
+        scheduleOnce([lobby](float) { eng::Director::getInstance()->replaceScene(lobby.get()); }, 0, "splash-show-lobby");
+    }, 0, "splash-prepare-lobby");
 }

@@ -9,6 +9,7 @@
 
 namespace eng {
 
+class Node;
 class Texture2D;
 
 enum class BlendMode : uint8_t { Normal, Additive };
@@ -84,6 +85,12 @@ public:
     virtual void pushScissor(const AffineTransform& nodeToWorld, const Rect& local) {}
     virtual void popScissor() {}
 
+    // Walks a scene (or any subtree) as a frame would, without drawing: labels lay out their
+    // pixels and textures go up, so the scene's first frame finds them ready. Call it outside
+    // a frame (between two frames).
+    void prepare(Node& root);
+    bool isPreparing() const { return preparing_; }
+
     // Moves up to `bytes` of a texture's pixels to this renderer ahead of its first draw;
     // true once all of it is there (backends without uploads: at once).
     virtual bool uploadAhead(Texture2D* t, size_t bytes) { return true; }
@@ -99,6 +106,7 @@ protected:
 
     AffineTransform designToFrame_;
     bool fixedView_ = false;
+    bool preparing_ = false;
     RenderStats stats_;
 };
 

@@ -253,13 +253,14 @@ void SdlRenderer::recordGeometry(DrawOp& op, const SDL_Vertex* v, int count, con
 
 void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q) {
     if (!sdl_) return;
-    ++stats_.quads;
+    if (!preparing_) ++stats_.quads;
     Texture2D* tex = q.texture;
     const Color4B& color = q.color;
     // Invisible content draws nothing; in a stencil its shape still counts.
     if (color.a == 0 && q.blend == BlendMode::Normal && !inStencil()) return;
     SDL_Texture* st = tex ? tex->textureFor(sdl_) : nullptr;
     if (tex && !st) return;
+    if (preparing_) return;  // the upload was all that was wanted
 
     DrawOp op;
     op.texture = st;
@@ -349,6 +350,7 @@ void SdlRenderer::drawTriangles(const AffineTransform& nodeToWorld, Texture2D* t
     if (!sdl_ || count <= 0 || indexCount <= 0) return;
     SDL_Texture* st = texture ? texture->textureFor(sdl_) : nullptr;
     if (texture && !st) return;
+    if (preparing_) return;
     AffineTransform m = pixelTransform(nodeToWorld);
     std::vector<SDL_Vertex>& v = scratchVertices_;
     v.resize(static_cast<size_t>(count));
@@ -371,7 +373,7 @@ void SdlRenderer::drawTriangles(const AffineTransform& nodeToWorld, Texture2D* t
 }
 
 void SdlRenderer::pushScissor(const AffineTransform& nodeToWorld, const Rect& local) {
-    if (!sdl_) return;
+    if (!sdl_ || preparing_) return;
     AffineTransform m = pixelTransform(nodeToWorld);
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (Vec2 p : {Vec2(local.getMinX(), local.getMinY()), Vec2(local.getMaxX(), local.getMinY()),
@@ -388,12 +390,12 @@ void SdlRenderer::pushScissor(const AffineTransform& nodeToWorld, const Rect& lo
 }
 
 void SdlRenderer::popScissor() {
-    if (!sdl_ || scissors_.empty()) return;
+    if (!sdl_ || preparing_ || scissors_.empty()) return;
     scissors_.pop_back();
 }
 
 void SdlRenderer::beginClip() {
-    if (!sdl_) return;
+    if (!sdl_ || preparing_) return;
     ++stats_.clips;
     // A clip inside a stencil adds to the stencil's shape as it is.
     if (inStencil()) return;
@@ -401,14 +403,14 @@ void SdlRenderer::beginClip() {
 }
 
 void SdlRenderer::beginClipStencil(float alphaThreshold) {
-    if (!sdl_ || open_.empty() || open_.back().inStencil) return;
+    if (!sdl_ || preparing_ || open_.empty() || open_.back().inStencil) return;
     (void)alphaThreshold;
     open_.back().stencilStart = ops_.size();
     open_.back().inStencil = true;
 }
 
 void SdlRenderer::endClip(float alphaThreshold, bool inverted) {
-    if (!sdl_ || open_.empty()) return;
+    if (!sdl_ || preparing_ || open_.empty()) return;
     OpenClip c = open_.back();
     open_.pop_back();
     if (!c.inStencil) c.stencilStart = ops_.size();

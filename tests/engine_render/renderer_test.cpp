@@ -113,6 +113,27 @@ TEST_F(RendererTest, AFrameWithNothingChangedDrawsNothingNew) {
     EXPECT_EQ(renderer->stats().framesDrawn, drawn + 1);
 }
 
+// Preparing a scene ahead sends its textures up and lays out its text, and draws nothing.
+TEST_F(RendererTest, PreparingAScenePutsItsTexturesUpWithoutDrawing) {
+    rt::Picture before = frame(unscaledScene().get());
+    auto next = Scene::create();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0xff40c080u);
+    auto tex = Texture2D::createWithSurface(s);
+    auto sprite = Sprite::createWithTexture(tex.get());
+    sprite->setPosition(128, 128);
+    next->addChild(sprite.get());
+    ASSERT_FALSE(tex->isUploadedTo(renderer->sdl()));
+    renderer->stats() = {};
+    renderer->prepare(*next);
+    EXPECT_TRUE(tex->isUploadedTo(renderer->sdl()));
+    EXPECT_EQ(renderer->stats().quads, 0u);
+    EXPECT_EQ(pixels().px, before.px);
+    // Its first frame then draws it as usual.
+    rt::Picture after = frame(next.get());
+    EXPECT_EQ(rt::rgb(after.atUp(128, 128)), 0x40c080u);
+}
+
 TEST_F(RendererTest, NullRendererDrawsNoPixels) {
     NullRenderer null(Size(256, 256));
     Director::getInstance()->setRenderer(&null);
