@@ -38,6 +38,7 @@ void BakeCache::clear() {
     bytes_ = 0;
     if (scratch_) SDL_DestroyTexture(scratch_);
     scratch_ = nullptr;
+    scratchW_ = scratchH_ = 0;
 }
 
 bool BakeCache::render(const Key& k, SDL_Texture* source, SDL_Texture* into) {
@@ -55,7 +56,7 @@ bool BakeCache::render(const Key& k, SDL_Texture* source, SDL_Texture* into) {
     return ok == 0;
 }
 
-SDL_Texture* BakeCache::bake(const Key& k, SDL_Texture* source) {
+SDL_Texture* BakeCache::bake(const Key& k, SDL_Texture* source, bool keep) {
     if (!renderer_ || k.w <= 0 || k.h <= 0 || k.w > maxW_ || k.h > maxH_) return nullptr;
     auto it = kept_.find(k);
     if (it != kept_.end()) {
@@ -63,8 +64,8 @@ SDL_Texture* BakeCache::bake(const Key& k, SDL_Texture* source) {
         return it->second.texture;
     }
     auto s = seen_.find(k);
-    if (s != seen_.end() && s->second + 1 >= frame_) {
-        seen_.erase(s);
+    if (keep || (s != seen_.end() && s->second + 1 >= frame_)) {
+        if (s != seen_.end()) seen_.erase(s);
         SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, k.w, k.h);
         if (t && render(k, source, t)) {
             Entry e{t, frame_, static_cast<size_t>(k.w) * k.h * 4};
@@ -76,7 +77,14 @@ SDL_Texture* BakeCache::bake(const Key& k, SDL_Texture* source) {
     } else {
         seen_[k] = frame_;
     }
-    if (!scratch_) scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, maxW_, maxH_);
+    if (k.w > scratchW_ || k.h > scratchH_) {
+        // Grown in steps, so a frame-sized one is only made when something that large is baked.
+        if (scratch_) SDL_DestroyTexture(scratch_);
+        scratchW_ = std::min(maxW_, std::max(scratchW_, (k.w + 255) / 256 * 256));
+        scratchH_ = std::min(maxH_, std::max(scratchH_, (k.h + 255) / 256 * 256));
+        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
+        if (!scratch_) scratchW_ = scratchH_ = 0;
+    }
     if (!scratch_ || !render(k, source, scratch_)) return nullptr;
     return scratch_;
 }

@@ -38,8 +38,9 @@ public:
     // The region of `source` drawn at w x h with the key's colour, opacity and mirroring,
     // straight alpha, at (0, 0) of the returned texture. A bake asked for again (in this frame
     // or the one before) is kept; others go to a scratch texture, valid until the next call.
-    // Leaves the render target changed; null when the size is beyond the scratch texture.
-    SDL_Texture* bake(const Key& k, SDL_Texture* source);
+    // Leaves the render target changed; null when the size is beyond the largest bake.
+    // keep: kept at once (a scene prepared ahead of its first frame).
+    SDL_Texture* bake(const Key& k, SDL_Texture* source, bool keep = false);
     // After each drawn frame: bakes unused for a while go, and the oldest beyond the budget.
     void endFrame();
     size_t keptBytes() const { return bytes_; }
@@ -60,7 +61,8 @@ private:
 
     SDL_Renderer* renderer_ = nullptr;
     int maxW_ = 0, maxH_ = 0;
-    SDL_Texture* scratch_ = nullptr;
+    SDL_Texture* scratch_ = nullptr;  // grown as bakes need, up to the largest
+    int scratchW_ = 0, scratchH_ = 0;
     std::unordered_map<Key, Entry, KeyHash> kept_;
     std::unordered_map<Key, uint64_t, KeyHash> seen_;  // asked for once: the frame it was
     uint64_t frame_ = 1;

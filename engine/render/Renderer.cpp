@@ -16,12 +16,13 @@ float Renderer::getPixelScale() const {
     return s > 0 ? s : 1.0f;
 }
 
-void Renderer::prepare(Node& root) {
+void Renderer::prepare(Node& root, bool bakes) {
     if (isNull()) return;
     if (!fixedView_) pullDirectorView();
     preparing_ = true;
+    preparingBakes_ = bakes;
     root.visit(*this, AffineTransform(), true);
-    preparing_ = false;
+    preparing_ = preparingBakes_ = false;
 }
 
 void Renderer::pullDirectorView() { designToFrame_ = Director::getInstance()->getDesignToFrameTransform(); }

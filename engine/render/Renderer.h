@@ -86,9 +86,10 @@ public:
     virtual void popScissor() {}
 
     // Walks a scene (or any subtree) as a frame would, without drawing: labels lay out their
-    // pixels and textures go up, so the scene's first frame finds them ready. Call it outside
-    // a frame (between two frames).
-    void prepare(Node& root);
+    // pixels and textures go up, so the scene's first frame finds them ready; with bakes, also
+    // what a renderer makes once for the copies it draws (tinted, scaled). Call it outside a
+    // frame (between two frames).
+    void prepare(Node& root, bool bakes = false);
     bool isPreparing() const { return preparing_; }
 
     // Moves up to `bytes` of a texture's pixels to this renderer ahead of its first draw;
@@ -107,6 +108,7 @@ protected:
     AffineTransform designToFrame_;
     bool fixedView_ = false;
     bool preparing_ = false;
+    bool preparingBakes_ = false;
     RenderStats stats_;
 };
 

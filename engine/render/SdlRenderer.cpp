@@ -231,6 +231,13 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
 }
 
 void SdlRenderer::record(DrawOp& op) {
+    if (preparing_) {
+        // Ahead of the frame: only the bake this copy will want.
+        const bool plain = op.src.w == op.dst.w && op.src.h == op.dst.h && !op.flip && white(op.color);
+        if (op.kind == DrawOp::Kind::Copy && !plain && baking_ && software_)
+            bakes_.bake({op.textureId, op.src, op.dst.w, op.dst.h, op.color, op.flip}, op.texture, true);
+        return;
+    }
     if (inStencil()) {
         op.inMask = true;
         op.clipSensitive = false;  // drawn whole into its mask
@@ -239,6 +246,7 @@ void SdlRenderer::record(DrawOp& op) {
 }
 
 void SdlRenderer::recordGeometry(DrawOp& op, const SDL_Vertex* v, int count, const int* idx, int indexCount) {
+    if (preparing_) return;
     op.kind = DrawOp::Kind::Geometry;
     op.firstVertex = static_cast<uint32_t>(geo_.vertices.size());
     op.vertexCount = static_cast<uint32_t>(count);
@@ -260,7 +268,7 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
     if (color.a == 0 && q.blend == BlendMode::Normal && !inStencil()) return;
     SDL_Texture* st = tex ? tex->textureFor(sdl_) : nullptr;
     if (tex && !st) return;
-    if (preparing_) return;  // the upload was all that was wanted
+    if (preparing_ && !preparingBakes_) return;  // the upload was all that was wanted
 
     DrawOp op;
     op.texture = st;
@@ -291,6 +299,10 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
             const bool baked = baking_ && software_ && op.dst.w <= frame_.width && op.dst.h <= frame_.height;
             // SDL's software scaling starts its sampling where a clip cuts the copy.
             op.clipSensitive = software_ && (scaled || op.flip) && !baked;
+            if (tex->bandCount() > 1) {
+                recordBanded(op, *tex);
+                return;
+            }
         } else {
             op.kind = DrawOp::Kind::Fill;
             bool opaque = q.blend == BlendMode::Normal && color.a == 255;
@@ -326,6 +338,7 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
         v[i].color = {color.r, color.g, color.b, color.a};
         v[i].tex_coord = {uv[i].x, uv[i].y};
     }
+    if (st && tex->bandCount() > 1 && !toBand(op, *tex, v, 4)) return;
     static const int idx[6] = {0, 1, 2, 2, 1, 3};
     op.blend = sdlBlend(q.blend);
     op.color = kWhite;
@@ -342,6 +355,58 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
     const bool upright = (std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f) || (std::fabs(m.a) < 1e-5f && std::fabs(m.d) < 1e-5f);
     op.clipSensitive = software_ && st && upright;
     recordGeometry(op, v, 4, idx, 6);
+}
+
+void SdlRenderer::recordBanded(DrawOp& op, Texture2D& tex) {
+    int top = 0;
+    uint64_t id = 0;
+    if (SDL_Texture* band = tex.bandFor(sdl_, op.src.y, op.src.y + op.src.h, top, id)) {
+        op.texture = band, op.textureId = id, op.srcTop = top;
+        op.src.y -= top;
+        record(op);
+        return;
+    }
+    // A region across a cut (not an atlas frame): one copy a band, the rows shared out.
+    const DrawOp whole = op;
+    const int s0 = whole.src.y, s1 = whole.src.y + whole.src.h;
+    for (int b = tex.bandOfRow(s0); b < tex.bandCount() && tex.bandTop(b) < s1; ++b) {
+        const int p0 = std::max(s0, tex.bandTop(b)), p1 = std::min(s1, tex.bandBottom(b));
+        if (p1 <= p0) continue;
+        auto at = [&](int row) { return static_cast<int>(std::lround(static_cast<double>(row - s0) * whole.dst.h / whole.src.h)); };
+        int d0 = at(p0), d1 = at(p1);
+        if (whole.flip & SDL_FLIP_VERTICAL) std::swap(d0, d1), d0 = whole.dst.h - d0, d1 = whole.dst.h - d1;
+        DrawOp part = whole;
+        part.src.y = p0, part.src.h = p1 - p0;
+        part.dst.y = whole.dst.y + d0, part.dst.h = d1 - d0;
+        if (part.dst.h <= 0) continue;
+        part.box = clipped(part.dst, part.clip);
+        part.clipSensitive = software_;  // split scaling is not SDL's own
+        if (SDL_Texture* band = tex.bandFor(sdl_, p0, p1, top, id)) {
+            part.texture = band, part.textureId = id, part.srcTop = top;
+            part.src.y -= top;
+            if (nonEmpty(part.box) || inStencil()) record(part);
+        }
+    }
+}
+
+bool SdlRenderer::toBand(DrawOp& op, Texture2D& tex, SDL_Vertex* v, int count) {
+    const float H = static_cast<float>(tex.getStoredHeight());
+    float v0 = 1e30f, v1 = -1e30f;
+    for (int i = 0; i < count; ++i) v0 = std::min(v0, v[i].tex_coord.y), v1 = std::max(v1, v[i].tex_coord.y);
+    int y0 = static_cast<int>(std::floor(v0 * H)), y1 = static_cast<int>(std::ceil(v1 * H));
+    int top = 0;
+    uint64_t id = 0;
+    SDL_Texture* band = tex.bandFor(sdl_, y0, y1, top, id);
+    if (!band) {
+        // Across a cut: the band of the middle, its edge pixels stretched (no atlas frame does this).
+        const int mid = tex.bandOfRow((y0 + y1) / 2);
+        band = tex.bandFor(sdl_, tex.bandTop(mid), tex.bandTop(mid) + 1, top, id);
+        if (!band) return false;
+    }
+    const float bandH = static_cast<float>(tex.bandBottom(tex.bandOfRow(top)) - top);
+    for (int i = 0; i < count; ++i) v[i].tex_coord.y = std::clamp((v[i].tex_coord.y * H - top) / bandH, 0.0f, 1.0f);
+    op.texture = band, op.textureId = id, op.srcTop = top;
+    return true;
 }
 
 void SdlRenderer::drawTriangles(const AffineTransform& nodeToWorld, Texture2D* texture,
@@ -367,6 +432,7 @@ void SdlRenderer::drawTriangles(const AffineTransform& nodeToWorld, Texture2D* t
     op.textureId = texture ? texture->uploadId(sdl_) : 0;
     op.blend = sdlBlend(blend);
     op.clip = currentClip();
+    if (st && texture->bandCount() > 1 && !toBand(op, *texture, v.data(), count)) return;
     // Two of the triangles may make an upright rectangle, which SDL copies instead.
     op.clipSensitive = software_ && st && indexCount >= 6;
     recordGeometry(op, v.data(), count, indices, indexCount);
@@ -821,7 +887,8 @@ SDL_Texture* SdlRenderer::binaryMask(const DrawOp& op, int threshold, bool white
     // The decoded pixels, read again from the file when they were dropped after the upload.
     const bool hadPixels = op.source->hasDecodedPixels();
     SDL_Surface* s = op.source->getSurface();
-    if (!s || op.src.x < 0 || op.src.y < 0 || op.src.x + op.src.w > s->w || op.src.y + op.src.h > s->h) return nullptr;
+    const int sy = op.src.y + op.srcTop;
+    if (!s || op.src.x < 0 || sy < 0 || op.src.x + op.src.w > s->w || sy + op.src.h > s->h) return nullptr;
     BinaryMask b;
     b.textureId = op.textureId, b.src = op.src, b.threshold = threshold, b.lastFrame = frameNo_;
     for (bool w : {true, false}) {
@@ -829,7 +896,7 @@ SDL_Texture* SdlRenderer::binaryMask(const DrawOp& op, int threshold, bool white
         if (!m) continue;
         const uint32_t on = w ? 0xffffffffu : 0xff000000u;
         for (int y = 0; y < op.src.h; ++y) {
-            auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + (op.src.y + y) * s->pitch) + op.src.x;
+            auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + (sy + y) * s->pitch) + op.src.x;
             auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m->pixels) + y * m->pitch);
             for (int x = 0; x < op.src.w; ++x) out[x] = static_cast<int>(in[x] >> 24) > threshold ? on : 0u;
         }

@@ -120,6 +120,11 @@ private:
     SDL_Rect clipped(const SDL_Rect& box, const SDL_Rect& clip) const;
     bool inStencil() const { return !open_.empty() && open_.back().inStencil; }
     void record(DrawOp& op);
+    // A copy from a texture kept in bands: from the band holding its rows (split when they
+    // cross a cut).
+    void recordBanded(DrawOp& op, Texture2D& tex);
+    // Texture coordinates moved onto the band holding them; false without an upload.
+    bool toBand(DrawOp& op, Texture2D& tex, SDL_Vertex* v, int count);
     void recordGeometry(DrawOp& op, const SDL_Vertex* v, int count, const int* idx, int indexCount);
 
     // Steps wholly under a later opaque step (one that writes every pixel of its box) change

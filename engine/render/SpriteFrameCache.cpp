@@ -47,6 +47,7 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistXml, Text
     const PlistValue& frames = root["frames"];
     if (!frames.isDict()) return false;
     auto& names = byFile_[sourceKey];
+    std::vector<Rect> regions;
     for (const auto& [name, f] : frames.dict()) {
         float x, y, w, h;
         if (!parsePlistRect(f["frame"].asString(), x, y, w, h)) continue;
@@ -64,7 +65,10 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistXml, Text
         frame->setName(name);
         frames_[name] = frame;
         names.insert(name);
+        regions.push_back(stored);
     }
+    // A large sheet is uploaded in bands cut between its frames.
+    texture->setRegions(regions);
     return true;
 }
 

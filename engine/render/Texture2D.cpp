@@ -99,6 +99,7 @@ Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, int logicalW, 
     t->h_ = surface->h;
     t->lw_ = logicalW;
     t->lh_ = logicalH;
+    t->bandRows_ = {0, surface->h};
     t->opaque_ = allOpaque(surface);
     registry().insert(t.get());
     return t;
@@ -124,7 +125,9 @@ Ptr<Texture2D> Texture2D::createWithFile(const std::string& fullPath, float scal
 
 Texture2D::~Texture2D() {
     registry().erase(this);
-    for (Upload& u : uploads_) SDL_DestroyTexture(u.texture);
+    for (Upload& u : uploads_)
+        for (SDL_Texture* t : u.bands)
+            if (t) SDL_DestroyTexture(t);
     if (surface_) SDL_FreeSurface(surface_);
 }
 
@@ -167,18 +170,60 @@ SDL_Surface* Texture2D::getSurface() const {
     return surface_;
 }
 
+namespace {
+// A band is made and filled in one go: about this many bytes keeps that to a few milliseconds.
+constexpr size_t kBandBytes = size_t(4) << 20;
+}  // namespace
+
+void Texture2D::setRegions(const std::vector<Rect>& regions) {
+    if (!uploads_.empty() || static_cast<size_t>(w_) * h_ * 4 < 2 * kBandBytes) return;
+    // Rows a region (grown by the pixel a copy may read past it) covers cannot be cut.
+    std::vector<int> blocked(static_cast<size_t>(h_) + 1, 0);
+    const float ky = getStoredScaleY();
+    for (const Rect& r : regions) {
+        int y0 = std::max(0, static_cast<int>(std::floor(r.getMinY() * ky)) - 1);
+        int y1 = std::min(h_, static_cast<int>(std::ceil(r.getMaxY() * ky)) + 1);
+        // A cut at row c sits between rows c-1 and c: no cut inside (y0, y1).
+        for (int c = y0 + 1; c < y1; ++c) blocked[static_cast<size_t>(c)] = 1;
+    }
+    const int target = std::max(1, static_cast<int>(kBandBytes / (static_cast<size_t>(w_) * 4)));
+    std::vector<int> rows{0};
+    int last = 0;
+    while (h_ - last > target) {
+        // The free cut nearest below the target size, else the first free one above it.
+        int cut = -1;
+        for (int c = last + target; c > last; --c)
+            if (!blocked[static_cast<size_t>(c)]) {
+                cut = c;
+                break;
+            }
+        if (cut < 0)
+            for (int c = last + target + 1; c < h_; ++c)
+                if (!blocked[static_cast<size_t>(c)]) {
+                    cut = c;
+                    break;
+                }
+        if (cut < 0) break;
+        rows.push_back(cut);
+        last = cut;
+    }
+    rows.push_back(h_);
+    bandRows_ = rows;
+}
+
+int Texture2D::bandOfRow(int y) const {
+    int b = 0;
+    while (b + 1 < bandCount() && y >= bandRows_[static_cast<size_t>(b) + 1]) ++b;
+    return b;
+}
+
 Texture2D::Upload* Texture2D::uploadFor(SDL_Renderer* r) {
     for (Upload& u : uploads_)
         if (u.renderer == r) return &u;
-    SDL_Surface* pixels = getSurface();
-    if (!pixels) return nullptr;
-    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w_, h_);
-    if (!tex) return nullptr;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    // Nearest: atlas neighbours never bleed in, and software and hardware sample alike.
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-    static uint64_t nextId = 0;
-    uploads_.push_back({r, tex, 0, ++nextId});
+    if (!getSurface()) return nullptr;
+    Upload u{r, std::vector<SDL_Texture*>(static_cast<size_t>(bandCount()), nullptr),
+             std::vector<uint64_t>(static_cast<size_t>(bandCount()), 0), 0};
+    uploads_.push_back(u);
     return &uploads_.back();
 }
 
@@ -186,11 +231,27 @@ bool Texture2D::copyRows(Upload& u, int rows) {
     if (u.rowsDone >= h_) return true;
     SDL_Surface* pixels = getSurface();
     if (!pixels) return false;
-    int n = std::min(rows, h_ - u.rowsDone);
-    SDL_Rect band{0, u.rowsDone, w_, n};
-    const uint8_t* src = static_cast<const uint8_t*>(pixels->pixels) + static_cast<size_t>(u.rowsDone) * pixels->pitch;
-    if (SDL_UpdateTexture(u.texture, &band, src, pixels->pitch) != 0) return false;
-    u.rowsDone += n;
+    int left = rows;
+    while (left > 0 && u.rowsDone < h_) {
+        const int b = bandOfRow(u.rowsDone);
+        const int top = bandTop(b), bottom = bandBottom(b);
+        SDL_Texture*& tex = u.bands[static_cast<size_t>(b)];
+        if (!tex) {
+            tex = SDL_CreateTexture(u.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w_, bottom - top);
+            if (!tex) return false;
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            // Nearest: atlas neighbours never bleed in, and software and hardware sample alike.
+            SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+            static uint64_t nextId = 0;
+            u.ids[static_cast<size_t>(b)] = ++nextId;
+        }
+        int n = std::min(left, bottom - u.rowsDone);
+        SDL_Rect band{0, u.rowsDone - top, w_, n};
+        const uint8_t* src = static_cast<const uint8_t*>(pixels->pixels) + static_cast<size_t>(u.rowsDone) * pixels->pitch;
+        if (SDL_UpdateTexture(tex, &band, src, pixels->pitch) != 0) return false;
+        u.rowsDone += n;
+        left -= n;
+    }
     if (u.rowsDone < h_) return false;
     bool everyUploadDone = std::all_of(uploads_.begin(), uploads_.end(), [this](const Upload& o) { return o.rowsDone >= h_; });
     if (reloadable_ && everyUploadDone) {
@@ -205,7 +266,17 @@ SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
     Upload* u = uploadFor(r);
     if (!u) return nullptr;
     if (u->rowsDone < h_ && !copyRows(*u, h_)) return nullptr;
-    return u->texture;
+    return u->bands.empty() ? nullptr : u->bands[0];
+}
+
+SDL_Texture* Texture2D::bandFor(SDL_Renderer* r, int y0, int y1, int& top, uint64_t& id) {
+    Upload* u = uploadFor(r);
+    if (!u || (u->rowsDone < h_ && !copyRows(*u, h_))) return nullptr;
+    const int b = bandOfRow(std::max(0, y0));
+    if (y1 > bandBottom(b) && y1 > y0) return nullptr;
+    top = bandTop(b);
+    id = u->ids[static_cast<size_t>(b)];
+    return u->bands[static_cast<size_t>(b)];
 }
 
 bool Texture2D::uploadAhead(SDL_Renderer* r, int rows) {
@@ -223,7 +294,7 @@ void Texture2D::dropPixelsIfReloadable() {
 
 uint64_t Texture2D::uploadId(SDL_Renderer* r) const {
     for (const Upload& u : uploads_)
-        if (u.renderer == r) return u.id;
+        if (u.renderer == r) return u.ids.empty() ? 0 : u.ids[0];
     return 0;
 }
 
@@ -236,7 +307,9 @@ bool Texture2D::isUploadedTo(SDL_Renderer* r) const {
 void Texture2D::surfaceChanged() {
     reloadable_ = false;  // the pixels were changed in memory: they are the only copy
     opaque_ = surface_ && allOpaque(surface_);
-    for (Upload& u : uploads_) SDL_DestroyTexture(u.texture);
+    for (Upload& u : uploads_)
+        for (SDL_Texture* t : u.bands)
+            if (t) SDL_DestroyTexture(t);
     uploads_.clear();
 }
 
@@ -244,7 +317,8 @@ void Texture2D::forgetRenderer(SDL_Renderer* r) {
     for (Texture2D* t : registry()) {
         for (auto it = t->uploads_.begin(); it != t->uploads_.end();) {
             if (it->renderer == r) {
-                SDL_DestroyTexture(it->texture);
+                for (SDL_Texture* b : it->bands)
+                    if (b) SDL_DestroyTexture(b);
                 it = t->uploads_.erase(it);
             } else {
                 ++it;

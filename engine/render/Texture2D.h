@@ -63,7 +63,20 @@ public:
     void setPath(const std::string& p) { path_ = p; }
 
     // The uploaded texture for a renderer (created on first use; nearest sampling, blended).
+    // Of an image kept in bands (see setRegions) it is the first band.
     SDL_Texture* textureFor(SDL_Renderer* r);
+    // Where a large image may be cut into bands of rows, each its own renderer texture, so no
+    // one frame makes (and fills) a texture of tens of megabytes: the regions drawn from it
+    // (image pixels), none of which a cut crosses. Only before the first upload.
+    void setRegions(const std::vector<Rect>& regions);
+    int bandCount() const { return static_cast<int>(bandRows_.size()) - 1; }
+    // The band holding stored rows [y0, y1) uploaded to a renderer, and the band's first
+    // row and upload number; null when the rows cross a cut (or no upload could be made).
+    SDL_Texture* bandFor(SDL_Renderer* r, int y0, int y1, int& bandTop, uint64_t& id);
+    // The band a stored row lies in.
+    int bandOfRow(int y) const;
+    int bandTop(int band) const { return bandRows_[static_cast<size_t>(band)]; }
+    int bandBottom(int band) const { return bandRows_[static_cast<size_t>(band) + 1]; }
     // Uploads up to `rows` more rows for a renderer ahead of use, so a screen's first frame
     // finds its sheets ready; true once the whole image is up.
     bool uploadAhead(SDL_Renderer* r, int rows);
@@ -86,11 +99,12 @@ private:
     int lw_ = 0, lh_ = 0;  // the image's own
     bool opaque_ = false;
     std::string path_;
+    std::vector<int> bandRows_;  // band edges in stored rows: 0, ..., h_
     struct Upload {
         SDL_Renderer* renderer;
-        SDL_Texture* texture;
+        std::vector<SDL_Texture*> bands;  // made as their first row arrives
+        std::vector<uint64_t> ids;
         int rowsDone;  // rows copied so far; the upload is usable once all h_ are in
-        uint64_t id;
     };
     Upload* uploadFor(SDL_Renderer* r);
     bool copyRows(Upload& u, int rows);

@@ -18,6 +18,7 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/Resample.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/services/FileUtils.h"
@@ -204,6 +205,58 @@ TEST_F(FrameScaleTest, FramesAreCopiedPixelForPixelWithoutTheirNeighbourWherever
         int x = static_cast<int>(b.getMinX() + 35), y = static_cast<int>(b.getMinY() + 1);
         EXPECT_EQ(rt::rgb(pic.atUp(x, y)), 0xe02020u);
         EXPECT_EQ(rt::rgb(pic.atUp(static_cast<int>(b.getMaxX()) - 1, y + 30)), 0xe02020u);
+    }
+}
+
+// A large sheet goes up in bands of a few megabytes, cut only between its frames; what is drawn
+// from it is the same as from the sheet in one piece, frames and a region across a cut alike.
+class BandTest : public rt::RenderTest {
+protected:
+    void SetUp() override { setFrame(1024, 1024, 1024, 1024, 1); }
+    static SDL_Surface* sheet() {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1024, 4096, 32, SDL_PIXELFORMAT_ARGB8888);
+        auto* px = static_cast<uint32_t*>(s->pixels);
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) px[y * s->w + x] = 0xff000000u | uint32_t(x * 7 & 255) << 16 | uint32_t(y & 255) << 8 | uint32_t((x ^ y) & 255);
+        return s;
+    }
+    // Frames of 300 rows on shelves 310 rows apart, so most row numbers lie inside one.
+    static std::vector<Rect> frames() {
+        std::vector<Rect> f;
+        for (int y = 2; y + 300 <= 4096; y += 310)
+            for (int x = 2; x + 240 <= 1024; x += 250) f.push_back(Rect(float(x), float(y), 240, 300));
+        return f;
+    }
+    rt::Picture draw(Texture2D* t, const Rect& region) {
+        auto scene = Scene::create();
+        auto sprite = Sprite::createWithSpriteFrame(SpriteFrame::create(t, region).get());
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setPosition(10, 10);
+        scene->addChild(sprite.get());
+        return frame(scene.get());
+    }
+};
+
+TEST_F(BandTest, ALargeSheetIsCutBetweenItsFramesAndDrawsTheSame) {
+    SDL_Surface* a = sheet();
+    SDL_Surface* b = SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_ARGB8888, 0);
+    Ptr<Texture2D> banded = Texture2D::createWithSurface(a), whole = Texture2D::createWithSurface(b);
+    banded->setRegions(frames());
+    ASSERT_GT(banded->bandCount(), 2);
+    EXPECT_EQ(whole->bandCount(), 1);
+    for (int k = 1; k < banded->bandCount(); ++k) {
+        const int cut = banded->bandTop(k);
+        for (const Rect& f : frames()) EXPECT_FALSE(cut > f.getMinY() - 1 && cut < f.getMaxY() + 1) << cut;
+        EXPECT_LE(size_t(banded->bandTop(k) - banded->bandTop(k - 1)) * 1024 * 4, size_t(5) << 20);
+    }
+    // Uploaded a slice at a time, like the splash does.
+    while (!renderer->uploadAhead(banded.get(), size_t(2) << 20)) {
+    }
+    std::vector<Rect> regions = frames();
+    regions.push_back(Rect(300, float(banded->bandTop(1)) - 150, 400, 300));  // across a cut
+    for (const Rect& r : {regions[0], regions[13], regions.back()}) {
+        rt::Picture got = draw(banded.get(), r), want = draw(whole.get(), r);
+        ASSERT_EQ(got.px, want.px) << r.origin.y;
     }
 }
 

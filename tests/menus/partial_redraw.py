@@ -18,12 +18,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from png_pixels import Image  # noqa: E402
 from tavora_driver import Program, headless_args  # noqa: E402
 
-# (command, shots after it, seconds between shots)
+# (command, shots after it, seconds between shots). The sheets arrive from a worker, so the
+# runs reach the end of the splash at different frames: both start a fresh lobby after it.
 STEPS = [
     ("clock set 1700000000", 0, 0),
-    ("step 0.2", 3, 0.05),        # the splash, gears turning
+    ("step 0.1", 3, 0.05),        # the splash, gears turning
     ("settle", 0, 0),
-    ("step 3.5", 4, 0.1),         # the first-run lobby: overlays bob over the tiles
+    ("lobby", 0, 0),
+    ("step 0.5", 4, 0.1),         # the first-run lobby: overlays bob over the tiles
     ("step 4", 1, 0),
     ("swipe 320 700 320 300 20", 3, 0.05),
     ("step 1.5", 1, 0),
