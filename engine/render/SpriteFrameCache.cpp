@@ -62,6 +62,7 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistXml, Text
         // Atlases say which frames are opaque; older ones are looked at once here.
         const PlistValue& opaque = f["opaque"];
         frame->setOpaque(!opaque.isNull() ? opaque.asBool(false) : texture->isRegionOpaque(stored));
+        frame->setInvisible(f["invisible"].asBool(false));
         frame->setName(name);
         frames_[name] = frame;
         names.insert(name);
