@@ -661,7 +661,7 @@ void SdlRenderer::issueFrame() {
         } else {
             // Under an opaque step as large as the frame the clear would never show.
             if (!covered(whole)) fillRect(whole, clear, SDL_BLENDMODE_NONE);
-            from = keepLayer(lastFull_);
+            from = keepLayer();
         }
         issueRange(from, ops_.size(), nullptr);
         stats_.redrawnPixels += static_cast<uint64_t>(W) * H;
@@ -677,7 +677,6 @@ void SdlRenderer::issueFrame() {
     } else {
         ++stats_.partialFrames;
     }
-    lastFull_ = full;
     setClip(kNoClip);
     SDL_RenderFlush(sdl_);
     if (baking_ && software_) bakes_.endFrame();
@@ -710,10 +709,10 @@ size_t SdlRenderer::commonPrefix(const std::vector<DrawOp>& a, const DrawGeometr
     return cut;
 }
 
-size_t SdlRenderer::keepLayer(bool lastWasFull) {
+size_t SdlRenderer::keepLayer() {
     // Worth it when a whole frame is drawn again over the same first steps as the frame before
     // (a fade or a dialog over a still scene), and those steps cost more than copying a frame.
-    if (!lastWasFull || !partial_) return 0;
+    if (!partial_) return 0;
     const size_t k = commonPrefix(lastOps_, lastGeo_, ops_, geo_);
     if (k == 0) return 0;
     // Rough nanoseconds a pixel on SDL's software blitters.

@@ -139,7 +139,7 @@ private:
                         const DrawGeometry& gb) const;
     // In a whole frame drawn again over the last one's first steps: draws those, keeps the
     // picture so far as the layer and returns how many steps it holds (0: none kept).
-    size_t keepLayer(bool lastWasFull);
+    size_t keepLayer();
     void issueRange(size_t from, size_t to, const std::vector<SDL_Rect>* rects);
     size_t issueMaskGroup(size_t begin, const std::vector<SDL_Rect>* rects);
     void issueOp(const DrawOp& op, const SDL_Rect& clip);
@@ -167,7 +167,6 @@ private:
     DrawGeometry geo_, lastGeo_;
     Color4B clear_{0, 0, 0, 255}, lastClear_{0, 0, 0, 0};
     SDL_Texture* lastTarget_ = nullptr;
-    bool lastFull_ = true;
     // The picture after a frame's first steps, kept while frames keep beginning with them.
     SDL_Texture* layer_ = nullptr;
     bool layerValid_ = false;
