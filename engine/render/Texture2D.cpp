@@ -177,10 +177,12 @@ constexpr size_t kBandBytes = size_t(4) << 20;
 
 void Texture2D::setRegions(const std::vector<Rect>& regions) {
     if (!uploads_.empty() || static_cast<size_t>(w_) * h_ * 4 < 2 * kBandBytes) return;
+    // Every atlas read from this image counts, not only the latest.
+    regions_.insert(regions_.end(), regions.begin(), regions.end());
     // Rows a region (grown by the pixel a copy may read past it) covers cannot be cut.
     std::vector<int> blocked(static_cast<size_t>(h_) + 1, 0);
     const float ky = getStoredScaleY();
-    for (const Rect& r : regions) {
+    for (const Rect& r : regions_) {
         int y0 = std::max(0, static_cast<int>(std::floor(r.getMinY() * ky)) - 1);
         int y1 = std::min(h_, static_cast<int>(std::ceil(r.getMaxY() * ky)) + 1);
         // A cut at row c sits between rows c-1 and c: no cut inside (y0, y1).

@@ -100,6 +100,7 @@ private:
     bool opaque_ = false;
     std::string path_;
     std::vector<int> bandRows_;  // band edges in stored rows: 0, ..., h_
+    std::vector<Rect> regions_;  // what setRegions was told
     struct Upload {
         SDL_Renderer* renderer;
         std::vector<SDL_Texture*> bands;  // made as their first row arrives
