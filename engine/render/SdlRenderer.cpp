@@ -468,9 +468,8 @@ void SdlRenderer::beginClip() {
     open_.push_back({ops_.size(), ops_.size(), false});
 }
 
-void SdlRenderer::beginClipStencil(float alphaThreshold) {
+void SdlRenderer::beginClipStencil(float) {
     if (!sdl_ || preparing_ || open_.empty() || open_.back().inStencil) return;
-    (void)alphaThreshold;
     open_.back().stencilStart = ops_.size();
     open_.back().inStencil = true;
 }

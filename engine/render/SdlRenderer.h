@@ -3,13 +3,14 @@
 // A frame is recorded as a list of drawing steps (DrawOp) and issued at endFrame. With partial
 // redraw on, only the rectangles where this frame's steps differ from the last one's are drawn
 // again (cleared, then every step that touches them, clipped to them); the rest of the frame
-// keeps its pixels, which are the same as a full redraw would give. When a whole frame changes
-// over still first steps (a fade over a scene), the picture after those steps is kept as a
-// layer and copied instead of drawn again. On a software renderer,
-// copies that tint, fade, mirror or scale are drawn through baked textures (BakeCache), so the
-// frame itself only takes plain copies, the fast path of SDL's blitter. Stencil clips are drawn
-// without reading pixels back: the stencil goes into colour masks, the pixels under the clip
-// are kept in a texture, and masked copy and add put the discarded part back.
+// keeps its pixels, which are the same as a full redraw would give. Steps wholly under a later
+// opaque step are dropped first. When a whole frame changes over still first steps (a fade over
+// a scene), the picture after those steps is kept as a layer and copied instead of drawn again.
+// On a software renderer, copies that tint, fade, mirror or scale are drawn through baked
+// textures (BakeCache), so the frame itself only takes plain copies, the fast path of SDL's
+// blitter. Stencil clips are drawn without reading pixels back: the stencil goes into colour
+// masks, the pixels under the clip are kept in a texture, and masked copy and add put the
+// discarded part back; the stencil's threshold is applied when the masks are drawn.
 #pragma once
 #include <SDL.h>
 
