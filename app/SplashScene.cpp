@@ -127,7 +127,11 @@ bool SplashScene::init() {
         std::snprintf(name, sizeof name, "game-%d.png", i);
         // The layer stays alive until the last sheet has arrived: it leaves only after that.
         eng::Ptr<SplashScene> self(this);
-        eng::TextureCache::getInstance()->addImageAsync(name, [self](eng::Texture2D* t) { self->textureLoadedCallBack(t); });
+        eng::TextureCache::getInstance()->addImageAsync(name, [self, i](eng::Texture2D* t) {
+            // The sheet's frames first: they say where its upload may be cut into bands.
+            if (t) eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetPlist(i), sheetImage(i));
+            self->textureLoadedCallBack(t);
+        });
     }
     return true;
 }
@@ -138,6 +142,9 @@ void SplashScene::onExit() {
     eng::TextureCache::getInstance()->removeTextureForKey("splash.png");
     eng::TextureCache::getInstance()->removeTextureForKey("Moonpebble.png");
 }
+
+std::string SplashScene::sheetPlist(int i) { return "game-" + std::to_string(i) + ".plist"; }
+std::string SplashScene::sheetImage(int i) { return "game-" + std::to_string(i) + ".png"; }
 
 void SplashScene::onKeyReleased(int keyCode) {
     if (keyCode == int(eng::EventKeyboard::KeyCode::KEY_BACK)) eng::Director::getInstance()->end();
@@ -157,12 +164,8 @@ void SplashScene::textureLoadedCallBack(eng::Texture2D* texture) {
         toUpload_.push_back(texture);
     }
     if (loadedTextures_++ != 3) return;
-    for (int i = 0; i < 4; ++i) {
-        char plist[32], png[32];
-        std::snprintf(plist, sizeof plist, "game-%d.plist", i);
-        std::snprintf(png, sizeof png, "game-%d.png", i);
-        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist, png);
-    }
+    // A sheet that failed to arrive is loaded here, at once.
+    for (int i = 0; i < 4; ++i) eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetPlist(i), sheetImage(i));
     char params[96];
     std::snprintf(params, sizeof params, "{\"user_country\":\"%s\"}", PCGetCountryCode().c_str());
     PCTrackFirebaseEvent("game_started", params);
@@ -193,5 +196,15 @@ void SplashScene::sheduleCallback(float) {
         return;
     }
     PCShowBanner();
-    d->replaceScene(LobbyScene::createScene(""));
+    // Made now; its text drawn and its textures sent in the next frame, what its copies bake
+    // in the one after, and shown in the next: no single frame does it all.
+    eng::Ptr<eng::Scene> lobby = LobbyScene::createScene("");
+    if (!lobby) return;
+    scheduleOnce([this, lobby](float) {
+        if (eng::Renderer* r = eng::Director::getInstance()->getRenderer()) r->prepare(*lobby);
+        scheduleOnce([this, lobby](float) {
+            if (eng::Renderer* r = eng::Director::getInstance()->getRenderer()) r->prepare(*lobby, true);
+            scheduleOnce([lobby](float) { eng::Director::getInstance()->replaceScene(lobby.get()); }, 0, "splash-show-lobby");
+        }, 0, "splash-bake-lobby");
+    }, 0, "splash-prepare-lobby");
 }

@@ -31,6 +31,10 @@ public:
     void checkAchievements();
     int getLoadedTextures() const { return loadedTextures_; }
 
+    // The game's sheet i: its atlas and its image.
+    static std::string sheetPlist(int i);
+    static std::string sheetImage(int i);
+
     // The achievement checks the end of the splash runs for a session number, in order.
     static std::vector<std::string> achievementChecksFor(int userSession);
     // Tests: sees each check by name as it runs.

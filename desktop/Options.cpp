@@ -55,6 +55,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         } else if (flag == "--real-sign-in") {
             if (!noValue()) return false;
             out.realSignIn = true;
+        } else if (flag == "--full-redraw") {
+            if (!noValue()) return false;
+            out.fullRedraw = true;
         } else if (flag == "--engine-test") {
             if (!noValue()) return false;
             out.engineTest = true;
@@ -116,6 +119,7 @@ std::string usageText(const std::string& program) {
            "  --size WxH          frame size in pixels (default 640x1136, shrunk to fit the desktop)\n"
            "  --resources DIR     resource folder (default: the build's resources)\n"
            "  --engine-test       run the engine's test scene instead of the game\n"
+           "  --full-redraw       draw every frame whole instead of only what changed\n"
            "  --real-downloads    headless: file downloads really fetch from the configured server\n"
            "                      (and are still listed by `calls`)\n"
            "  --real-sign-in      headless: log in and out through the configured game server's\n"

@@ -17,6 +17,7 @@ struct Options {
     bool engineTest = false;  // the engine's test scene instead of the game
     bool realDownloads = false;  // headless: downloads go to the configured server (still recorded)
     bool realSignIn = false;     // headless: log in and out through the server's device flow (still recorded)
+    bool fullRedraw = false;  // every frame drawn whole (the reference a partial redraw must equal)
     bool help = false;
     bool version = false;
 };

@@ -73,10 +73,13 @@ int runHeadless(const Options& o) {
     auto attachRenderer = [&] {
         making.join();
         if (offscreen) {
+            // Only what changed is drawn again; a frame of a small looping animation costs little.
+            offscreen->setPartialRedrawEnabled(!o.fullRedraw);
             d->setRenderer(offscreen.get());
             driver.setShotHandler([r = offscreen.get()](const std::string& path) { return r->savePng(path); });
         } else {
-            std::fprintf(stderr, "tavora: no offscreen surface; drawing nothing, shot is off\n");
+            std::fprintf(stderr, "tavora: no offscreen surface; drawing nothing, shot is off
+");
             d->setRenderer(&nullRenderer);
         }
     };
@@ -138,6 +141,7 @@ int runWindowed(const Options& o) {
     config.width = o.width;
     config.height = o.height;
     config.fitToDisplay = !o.sizeGiven;
+    config.partialRedraw = !o.fullRedraw;
     if (!window.open(config)) {
         std::fprintf(stderr, "tavora: cannot open a window (%s); try --headless\n", window.getError().c_str());
         return 1;

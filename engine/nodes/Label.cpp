@@ -224,7 +224,7 @@ bool Label::setBMFontFilePath(const std::string& fntFile) {
 }
 
 void Label::setString(const std::string& text) {
-    if (text == text_ && texture_) return;
+    if (text == text_ && laidOut_) return;
     text_ = text;
     invalidate();
 }
@@ -260,57 +260,82 @@ void Label::disableEffect() {
 }
 
 void Label::updateContent() {
-    if (bmfont_) buildBMF();
-    else if (!ttfPath_.empty()) buildTTF(directorPixelScale());
+    laidOut_ = true;
+    if (bmfont_) {
+        buildBMF();
+    } else if (!ttfPath_.empty()) {
+        layoutTTF();
+        pixelsStale_ = true;
+    }
 }
 
-bool Label::buildTTF(float scale) {
-    // Lines and the content size come from a fixed reference scale, so they are the same for
-    // every frame size; the pixels are then drawn at the frame's own scale.
-    const float ref = 2.0f;
-    auto fontAt = [this](float k) {
-        return FontCache::get(ttfPath_, std::max(1, static_cast<int>(std::lround(ttf_.fontSize * k))), ttf_.bold);
-    };
-    TTF_Font* rfont = fontAt(ref);
-    TTF_Font* font = fontAt(scale);
-    if (!rfont || !font) return false;
-    layoutScale_ = scale;
-    auto measureWith = [](TTF_Font* f, float kern, const std::u32string& s) -> float {
-        if (s.empty()) return 0;
-        if (kern == 0) {
-            int w = 0, h = 0;
-            TTF_SizeUTF8(f, encodeUtf8(s).c_str(), &w, &h);
-            return static_cast<float>(w);
-        }
-        float w = 0;
-        for (size_t i = 0; i < s.size(); ++i) {
-            int adv = 0;
-            TTF_GlyphMetrics32(f, s[i], nullptr, nullptr, nullptr, nullptr, &adv);
-            w += adv + (i + 1 < s.size() ? kern + TTF_GetFontKerningSizeGlyphs32(f, s[i], s[i + 1]) : 0);
-        }
-        return w;
-    };
-    auto blockHeight = [this](TTF_Font* f, float k, int n) {
-        if (n <= 0) return 0.0f;
-        float lineH = lineHeight_ > 0 ? lineHeight_ * k : static_cast<float>(TTF_FontLineSkip(f));
-        float h = n * lineH + (n - 1) * lineSpacing_ * k;
-        if (lineHeight_ <= 0) h += TTF_FontHeight(f) - lineH;  // the last line's own height
-        return h;
-    };
+void Label::restyle() {
+    // Bitmap text is composed with its alignment (its colour is a tint); TrueType pixels wait
+    // for the next visit.
+    if (bmfont_) {
+        if (!laidOut_ || texture_) buildBMF();
+    } else {
+        pixelsStale_ = true;
+    }
+    markDirty();
+}
 
+namespace {
+// Lines and the content size come from a fixed reference scale, so they are the same for
+// every frame size; the pixels are then drawn at the frame's own scale.
+constexpr float kReferenceScale = 2.0f;
+
+float measureWith(TTF_Font* f, float kern, const std::u32string& s) {
+    if (s.empty()) return 0;
+    if (kern == 0) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(f, encodeUtf8(s).c_str(), &w, &h);
+        return static_cast<float>(w);
+    }
+    float w = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        int adv = 0;
+        TTF_GlyphMetrics32(f, s[i], nullptr, nullptr, nullptr, nullptr, &adv);
+        w += adv + (i + 1 < s.size() ? kern + TTF_GetFontKerningSizeGlyphs32(f, s[i], s[i + 1]) : 0);
+    }
+    return w;
+}
+}  // namespace
+
+float Label::blockHeight(TTF_Font* f, float k, int n) const {
+    if (n <= 0) return 0.0f;
+    float lineH = lineHeight_ > 0 ? lineHeight_ * k : static_cast<float>(TTF_FontLineSkip(f));
+    float h = n * lineH + (n - 1) * lineSpacing_ * k;
+    if (lineHeight_ <= 0) h += TTF_FontHeight(f) - lineH;  // the last line's own height
+    return h;
+}
+
+void Label::layoutTTF() {
+    const float ref = kReferenceScale;
+    TTF_Font* rfont = FontCache::get(ttfPath_, std::max(1, static_cast<int>(std::lround(ttf_.fontSize * ref))), ttf_.bold);
+    if (!rfont) return;
     std::u32string text = decodeUtf8(text_);
     float rkern = kerning_ * ref;
-    std::vector<std::u32string> lines =
-        text.empty() ? std::vector<std::u32string>{}
-                     : wrap(text, maxLineWidth_ * ref, [&](const std::u32string& l) { return measureWith(rfont, rkern, l); });
-    int n = numLines_ = static_cast<int>(lines.size());
+    lines_ = text.empty() ? std::vector<std::u32string>{}
+                          : wrap(text, maxLineWidth_ * ref, [&](const std::u32string& l) { return measureWith(rfont, rkern, l); });
+    int n = numLines_ = static_cast<int>(lines_.size());
     float rmax = 0;
-    for (auto& l : lines) rmax = std::max(rmax, measureWith(rfont, rkern, l));
+    for (auto& l : lines_) rmax = std::max(rmax, measureWith(rfont, rkern, l));
     float ro = outline_ > 0 ? std::max(1.0f, std::round(outline_ * ref)) : 0;
     float W = dimensions_.width > 0 ? dimensions_.width : std::ceil(rmax + 2 * ro) / ref;
     float H = dimensions_.height > 0 ? dimensions_.height : std::ceil(blockHeight(rfont, ref, n) + 2 * ro) / ref;
-    texture_ = nullptr;
     Node::setContentSize(Size(W, H));
+}
+
+bool Label::buildTTF(float scale) {
+    TTF_Font* font = FontCache::get(ttfPath_, std::max(1, static_cast<int>(std::lround(ttf_.fontSize * scale))), ttf_.bold);
+    if (!font) return false;
+    layoutScale_ = scale;
+    pixelsStale_ = false;
+    texture_ = nullptr;
+    const std::vector<std::u32string>& lines = lines_;
+    const int n = numLines_;
+    const float W = size_.width, H = size_.height;
 
     // Pixels at the frame scale.
     int o = outline_ > 0 ? std::max(1, static_cast<int>(std::lround(outline_ * scale))) : 0;
@@ -318,12 +343,20 @@ bool Label::buildTTF(float scale) {
                                          ttf_.bold, o)
                         : nullptr;
     float kern = kerning_ * scale;
+    SDL_Color fill{textColor_.r, textColor_.g, textColor_.b, 255};
+    // Whole lines are rendered first: their surfaces are as wide as a measure would say.
+    std::vector<SDL_Surface*> rendered(lines.size(), nullptr);
     std::vector<float> widths;
     float maxW = 0;
-    for (auto& l : lines) {
-        widths.push_back(measureWith(font, kern, l));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (kern == 0 && !lines[i].empty()) rendered[i] = TTF_RenderUTF8_Blended(font, encodeUtf8(lines[i]).c_str(), fill);
+        widths.push_back(kern == 0 ? (rendered[i] ? static_cast<float>(rendered[i]->w) : 0) : measureWith(font, kern, lines[i]));
         maxW = std::max(maxW, widths.back());
     }
+    auto freeRendered = [&rendered] {
+        for (SDL_Surface*& r : rendered)
+            if (r) SDL_FreeSurface(r), r = nullptr;
+    };
     float textH = blockHeight(font, scale, n);
     int TW = std::max(static_cast<int>(std::lround(W * scale)), static_cast<int>(std::ceil(maxW)) + 2 * o);
     int TH = std::max(static_cast<int>(std::lround(H * scale)), static_cast<int>(std::ceil(textH)) + 2 * o);
@@ -332,17 +365,21 @@ bool Label::buildTTF(float scale) {
     float qx = hAlign_ == TextHAlignment::LEFT ? 0 : hAlign_ == TextHAlignment::CENTER ? (W - qw) / 2 : W - qw;
     float qy = vAlign_ == TextVAlignment::TOP ? H - qh : vAlign_ == TextVAlignment::CENTER ? (H - qh) / 2 : 0;
     quad_ = Rect(qx, qy, qw, qh);
-    if (n == 0 || TW <= 0 || TH <= 0) return true;
-
+    if (n == 0 || TW <= 0 || TH <= 0) {
+        freeRendered();
+        return true;
+    }
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, TW, TH, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!dst) return false;
+    if (!dst) {
+        freeRendered();
+        return false;
+    }
     SDL_FillRect(dst, nullptr, 0);
     float lineH = lineHeight_ > 0 ? lineHeight_ * scale : static_cast<float>(TTF_FontLineSkip(font));
     float spacing = lineSpacing_ * scale;
     float top = static_cast<float>(o);
     if (vAlign_ == TextVAlignment::CENTER) top = std::floor((TH - textH) / 2);
     else if (vAlign_ == TextVAlignment::BOTTOM) top = TH - textH - o;
-    SDL_Color fill{textColor_.r, textColor_.g, textColor_.b, 255};
     SDL_Color edge{outlineColor_.r, outlineColor_.g, outlineColor_.b, outlineColor_.a};
     for (int i = 0; i < n; ++i) {
         if (lines[i].empty()) continue;
@@ -350,9 +387,9 @@ bool Label::buildTTF(float scale) {
         int y = static_cast<int>(std::lround(top + i * (lineH + spacing)));
         auto put = [&](TTF_Font* f, SDL_Color c, int dx, int dy) {
             if (kern == 0) {
-                SDL_Surface* s = TTF_RenderUTF8_Blended(f, encodeUtf8(lines[i]).c_str(), c);
+                SDL_Surface* s = f == font ? rendered[i] : TTF_RenderUTF8_Blended(f, encodeUtf8(lines[i]).c_str(), c);
                 blitOver(s, nullptr, dst, x + dx, y + dy);
-                if (s) SDL_FreeSurface(s);
+                if (s && s != rendered[i]) SDL_FreeSurface(s);
                 return;
             }
             float pen = 0;
@@ -369,6 +406,7 @@ bool Label::buildTTF(float scale) {
         if (ofont) put(ofont, edge, -o, -o);
         put(font, fill, 0, 0);
     }
+    freeRendered();
     texture_ = Texture2D::createWithSurface(dst);
     return texture_ != nullptr;
 }
@@ -438,7 +476,8 @@ bool Label::buildBMF() {
 
 void Label::visit(Renderer& r, const AffineTransform& parentToWorld, bool parentDirty) {
     // TrueType text follows the frame's pixel scale so it is drawn 1:1 and sharp.
-    if (!r.isNull() && !ttfPath_.empty() && !bmfont_ && std::fabs(r.getPixelScale() - layoutScale_) > 1e-3f)
+    if (!r.isNull() && !ttfPath_.empty() && !bmfont_ &&
+        (pixelsStale_ || std::fabs(r.getPixelScale() - layoutScale_) > 1e-3f))
         buildTTF(r.getPixelScale());
     Node::visit(r, parentToWorld, parentDirty);
 }

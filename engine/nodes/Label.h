@@ -6,6 +6,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/render/BMFont.h"
+#include "engine/render/FontCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
@@ -62,10 +63,10 @@ public:
     const Size& getDimensions() const { return dimensions_; }
     void setWidth(float w) { setDimensions(w, dimensions_.height); }
     void setHeight(float h) { setDimensions(dimensions_.width, h); }
-    void setAlignment(TextHAlignment h) { hAlign_ = h; invalidate(); }
-    void setAlignment(TextHAlignment h, TextVAlignment v) { hAlign_ = h, vAlign_ = v; invalidate(); }
+    void setAlignment(TextHAlignment h) { hAlign_ = h; restyle(); }
+    void setAlignment(TextHAlignment h, TextVAlignment v) { hAlign_ = h, vAlign_ = v; restyle(); }
     void setHorizontalAlignment(TextHAlignment h) { setAlignment(h); }
-    void setVerticalAlignment(TextVAlignment v) { vAlign_ = v; invalidate(); }
+    void setVerticalAlignment(TextVAlignment v) { vAlign_ = v; restyle(); }
     TextHAlignment getHorizontalAlignment() const { return hAlign_; }
     TextVAlignment getVerticalAlignment() const { return vAlign_; }
     // Extra space after every character (design units).
@@ -75,11 +76,12 @@ public:
     void enableOutline(const Color4B& color, int size);
     void enableBold();
     void disableEffect();
-    void setTextColor(const Color4B& c) { textColor_ = c; invalidate(); }
+    void setTextColor(const Color4B& c) { textColor_ = c; restyle(); }
     const Color4B& getTextColor() const { return textColor_; }
     void setBlendMode(BlendMode b) { blend_ = b; markDirty(); }
 
-    // Lays out and renders again (setters do this at once, so the content size is current).
+    // Lays out again (setters do this at once, so the content size and line count are
+    // current); TrueType pixels are drawn when the label is next visited by a renderer.
     void updateContent();
 
     void visit(Renderer& r, const AffineTransform& parentToWorld, bool parentDirty) override;
@@ -88,7 +90,12 @@ public:
 protected:
     Label();
     void invalidate() { updateContent(); markDirty(); }
+    // Only the look changed (colour, alignment): the size stays.
+    void restyle();
+    void layoutTTF();
+    // TrueType pixels at a scale, from the laid-out lines.
     bool buildTTF(float scale);
+    float blockHeight(TTF_Font* f, float k, int n) const;
     bool buildBMF();
 
     std::string text_;
@@ -106,6 +113,9 @@ protected:
     BlendMode blend_ = BlendMode::Normal;
 
     int numLines_ = 0;
+    std::vector<std::u32string> lines_;  // TrueType lines, as laid out
+    bool laidOut_ = false;
+    bool pixelsStale_ = true;  // TrueType pixels to draw again before the next frame
     float layoutScale_ = 0;  // texture pixels per design unit
     Ptr<Texture2D> texture_;
     Rect quad_;  // where the texture is drawn in the content box

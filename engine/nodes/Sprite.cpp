@@ -113,6 +113,7 @@ void Sprite::setBlendMode(BlendMode b) {
 
 void Sprite::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     if (!frame_ || r.isNull()) return;
+    if (frame_->isInvisible() && blend_ == BlendMode::Normal) return;
     TexQuad q;
     q.texture = frame_->getTexture();
     q.local = frame_->getTrimmedRectInContent();

@@ -86,7 +86,7 @@ Ptr<BMFont> BMFont::parse(const std::string& text, const std::string& baseDir, T
         } else if (tag == "page") {
             int id = num(fl, "id");
             if (id < 0 || id > 64) return nullptr;
-            Texture2D* t = id == 0 && page0 ? page0 : TextureCache::getInstance()->addImage(baseDir + fl["file"]);
+            Texture2D* t = id == 0 && page0 ? page0 : TextureCache::getInstance()->addImage(baseDir + fl["file"], false);
             if (!t) return nullptr;
             if (static_cast<int>(f->pages_.size()) <= id) f->pages_.resize(id + 1);
             f->pages_[id] = t;

@@ -5,6 +5,7 @@
 #include "engine/render/SdlRenderer.h"
 
 struct SDL_Surface;
+struct SDL_Texture;
 
 namespace eng {
 
@@ -15,12 +16,19 @@ public:
     ~OffscreenRenderer() override;
     // Changes the frame size (the picture is lost).
     bool resize(int w, int h);
+    // The software renderer's own (one-pixel) surface. The frame is drawn into a texture of
+    // that renderer, which stencil clips copy from; readPixels gives the picture.
     SDL_Surface* getSurface() const { return surface_; }
+
+protected:
+    SDL_Texture* frameTarget() override { return frameTex_; }
 
 private:
     OffscreenRenderer() = default;
     bool build(int w, int h);
+    void releaseFrame();
     SDL_Surface* surface_ = nullptr;
+    SDL_Texture* frameTex_ = nullptr;
 };
 
 }  // namespace eng

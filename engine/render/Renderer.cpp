@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Director.h"
+#include "engine/core/Node.h"
 
 namespace eng {
 
@@ -13,6 +14,15 @@ float Renderer::getPixelScale() const {
     float sy = std::sqrt(designToFrame_.c * designToFrame_.c + designToFrame_.d * designToFrame_.d);
     float s = std::max(sx, sy);
     return s > 0 ? s : 1.0f;
+}
+
+void Renderer::prepare(Node& root, bool bakes) {
+    if (isNull()) return;
+    if (!fixedView_) pullDirectorView();
+    preparing_ = true;
+    preparingBakes_ = bakes;
+    root.visit(*this, AffineTransform(), true);
+    preparing_ = preparingBakes_ = false;
 }
 
 void Renderer::pullDirectorView() { designToFrame_ = Director::getInstance()->getDesignToFrameTransform(); }

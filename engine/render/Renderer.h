@@ -9,6 +9,7 @@
 
 namespace eng {
 
+class Node;
 class Texture2D;
 
 enum class BlendMode : uint8_t { Normal, Additive };
@@ -39,6 +40,8 @@ struct RenderStats {
     uint64_t fastQuads = 0;  // drawn as a plain copy or fill
     uint64_t triangles = 0;
     uint64_t clips = 0;
+    uint64_t partialFrames = 0;  // frames drawn again only where they changed (or not at all)
+    uint64_t redrawnPixels = 0;  // pixels cleared and drawn again
 };
 
 class Renderer {
@@ -82,6 +85,13 @@ public:
     virtual void pushScissor(const AffineTransform& nodeToWorld, const Rect& local) {}
     virtual void popScissor() {}
 
+    // Walks a scene (or any subtree) as a frame would, without drawing: labels lay out their
+    // pixels and textures go up, so the scene's first frame finds them ready; with bakes, also
+    // what a renderer makes once for the copies it draws (tinted, scaled). Call it outside a
+    // frame (between two frames).
+    void prepare(Node& root, bool bakes = false);
+    bool isPreparing() const { return preparing_; }
+
     // Moves up to `bytes` of a texture's pixels to this renderer ahead of its first draw;
     // true once all of it is there (backends without uploads: at once).
     virtual bool uploadAhead(Texture2D* t, size_t bytes) { return true; }
@@ -97,6 +107,8 @@ protected:
 
     AffineTransform designToFrame_;
     bool fixedView_ = false;
+    bool preparing_ = false;
+    bool preparingBakes_ = false;
     RenderStats stats_;
 };
 

@@ -1,4 +1,5 @@
-// SdlRenderer.cpp: quads, triangles and clipping through SDL_RenderGeometry, with a copy fast path.
+// SdlRenderer.cpp: frames recorded as drawing steps, compared with the last frame, and issued
+// through SDL (copies, fills, geometry) with baked textures and colour-mask stencils.
 #include "engine/render/SdlRenderer.h"
 
 #include <SDL.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/DirtyRects.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/Texture2D.h"
 
@@ -16,6 +18,87 @@ SDL_BlendMode sdlBlend(BlendMode b) {
     return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 int roundi(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+
+constexpr SDL_Rect kNoClip{0, 0, -1, -1};
+constexpr SDL_Color kWhite{255, 255, 255, 255};
+constexpr SDL_Color kBlack{0, 0, 0, 255};
+
+bool hasClip(const SDL_Rect& c) { return c.w >= 0; }
+bool nonEmpty(const SDL_Rect& r) { return r.w > 0 && r.h > 0; }
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+bool overlaps(const SDL_Rect& a, const SDL_Rect& b) { return nonEmpty(intersect(a, b)); }
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    if (!nonEmpty(a)) return b;
+    if (!nonEmpty(b)) return a;
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+// A clip (or none) narrowed to a rectangle.
+SDL_Rect narrow(const SDL_Rect& clip, const SDL_Rect& r) { return hasClip(clip) ? intersect(clip, r) : r; }
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool white(const SDL_Color& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
+
+// One axis of a copy's source run. A quad drawn at the texture's stored scale (within half a
+// pixel) copies pixel for pixel: the run starts at the source pixel under the first frame
+// pixel's centre and keeps to the pixels the region touches, so nothing of a neighbour shows.
+bool unitRun(float s0, float s1, float f0, float f1, int d0, int dLen, int limit, int& start) {
+    if (std::fabs((f1 - f0) - (s1 - s0)) > 0.5f) return false;
+    const int lo = std::max(0, static_cast<int>(std::floor(s0))), hi = std::min(limit, static_cast<int>(std::ceil(s1)));
+    if (hi - lo < dLen) return false;
+    start = std::clamp(roundi(s0 + (static_cast<float>(d0) - f0)), lo, hi - dLen);
+    return true;
+}
+
+// The stored pixels a copy to dst reads: as many as dst has when the scales agree (the copy
+// then skips SDL's scaling), else the region itself, scaled.
+SDL_Rect copySource(const Texture2D& t, const Rect& src, float fx0, float fy0, float fx1, float fy1,
+                    const SDL_Rect& dst) {
+    const float kx = t.getStoredScaleX(), ky = t.getStoredScaleY();
+    const float sx0 = src.getMinX() * kx, sx1 = src.getMaxX() * kx;
+    const float sy0 = src.getMinY() * ky, sy1 = src.getMaxY() * ky;
+    int x = 0, y = 0;
+    if (unitRun(sx0, sx1, fx0, fx1, dst.x, dst.w, t.getStoredWidth(), x) &&
+        unitRun(sy0, sy1, fy0, fy1, dst.y, dst.h, t.getStoredHeight(), y))
+        return {x, y, dst.w, dst.h};
+    return {roundi(sx0), roundi(sy0), roundi(sx1) - roundi(sx0), roundi(sy1) - roundi(sy0)};
+}
+
+// The pixels triangles may touch.
+SDL_Rect vertexBox(const SDL_Vertex* v, int n) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < n; ++i) {
+        x0 = std::min(x0, v[i].position.x), y0 = std::min(y0, v[i].position.y);
+        x1 = std::max(x1, v[i].position.x), y1 = std::max(y1, v[i].position.y);
+    }
+    if (n <= 0) return {0, 0, 0, 0};
+    // Far outside the frame the numbers only need to stay integers.
+    auto lim = [](float f) { return std::clamp(f, -1e8f, 1e8f); };
+    int ix0 = static_cast<int>(std::floor(lim(x0))), iy0 = static_cast<int>(std::floor(lim(y0)));
+    int ix1 = static_cast<int>(std::ceil(lim(x1))), iy1 = static_cast<int>(std::ceil(lim(y1)));
+    return {ix0, iy0, ix1 - ix0, iy1 - iy0};
+}
+
+// Four vertices on whole pixels forming an upright rectangle: SDL covers exactly its pixels.
+bool isPixelRectangle(const SDL_Vertex* v, int n, SDL_Rect& out) {
+    if (n != 4) return false;
+    float xs[4], ys[4];
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = v[i].position.x, ys[i] = v[i].position.y;
+        if (std::fabs(xs[i] - std::round(xs[i])) > 1e-3f || std::fabs(ys[i] - std::round(ys[i])) > 1e-3f) return false;
+    }
+    float x0 = *std::min_element(xs, xs + 4), x1 = *std::max_element(xs, xs + 4);
+    float y0 = *std::min_element(ys, ys + 4), y1 = *std::max_element(ys, ys + 4);
+    for (int i = 0; i < 4; ++i)
+        if ((xs[i] != x0 && xs[i] != x1) || (ys[i] != y0 && ys[i] != y1)) return false;
+    out = {static_cast<int>(std::round(x0)), static_cast<int>(std::round(y0)), static_cast<int>(std::round(x1 - x0)),
+           static_cast<int>(std::round(y1 - y0))};
+    return nonEmpty(out);
+}
 }  // namespace
 
 void replaySdlCalls(SDL_Renderer* r, const std::vector<SdlCall>& calls) {
@@ -25,7 +108,10 @@ void replaySdlCalls(SDL_Renderer* r, const std::vector<SdlCall>& calls) {
                 SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(c.texture, c.color.a);
                 SDL_SetTextureBlendMode(c.texture, c.blend);
-                SDL_RenderCopy(r, c.texture, &c.src, &c.dst);
+                if (c.flip)
+                    SDL_RenderCopyEx(r, c.texture, &c.src, &c.dst, 0, nullptr, static_cast<SDL_RendererFlip>(c.flip));
+                else
+                    SDL_RenderCopy(r, c.texture, &c.src, &c.dst);
                 break;
             case SdlCall::Kind::Fill:
                 SDL_SetRenderDrawBlendMode(r, c.blend);
@@ -46,10 +132,8 @@ void replaySdlCalls(SDL_Renderer* r, const std::vector<SdlCall>& calls) {
             case SdlCall::Kind::ClipRect:
                 SDL_RenderSetClipRect(r, c.dst.w > 0 ? &c.dst : nullptr);
                 break;
-            case SdlCall::Kind::Clear:
-                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
-                SDL_RenderClear(r);
+            case SdlCall::Kind::Target:
+                SDL_SetRenderTarget(r, c.texture);
                 break;
         }
     }
@@ -61,11 +145,16 @@ SdlRenderer::~SdlRenderer() { detach(); }
 void SdlRenderer::attach(SDL_Renderer* r, int w, int h) {
     sdl_ = r;
     frame_ = Size(static_cast<float>(w), static_cast<float>(h));
+    SDL_RendererInfo info;
+    software_ = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    bakes_.attach(r, w, h);
+    wholeNext_ = true;
 }
 
 void SdlRenderer::detach() {
     if (!sdl_) return;
     clearTargets();
+    bakes_.clear();
     Texture2D::forgetRenderer(sdl_);
     SDL_DestroyRenderer(sdl_);
     sdl_ = nullptr;
@@ -75,13 +164,40 @@ void SdlRenderer::setFrameSizePx(int w, int h) {
     if (frame_.width == w && frame_.height == h) return;
     clearTargets();
     frame_ = Size(static_cast<float>(w), static_cast<float>(h));
+    bakes_.attach(sdl_, w, h);
+    wholeNext_ = true;
+}
+
+void SdlRenderer::setPartialRedrawEnabled(bool on) {
+    partial_ = on;
+    wholeNext_ = true;
+    layerValid_ = false;
+}
+
+void SdlRenderer::setBakingEnabled(bool on) {
+    baking_ = on;
+    wholeNext_ = true;
+    layerValid_ = false;
 }
 
 void SdlRenderer::clearTargets() {
-    for (SDL_Texture* t : allTargets_) SDL_DestroyTexture(t);
-    allTargets_.clear();
-    pool_.clear();
-    clips_.clear();
+    for (MaskLevel& m : masks_)
+        for (SDL_Texture* t : {m.in, m.out, m.saved})
+            if (t) SDL_DestroyTexture(t);
+    masks_.clear();
+    for (BinaryMask& b : binaryMasks_) {
+        if (b.white) SDL_DestroyTexture(b.white);
+        if (b.black) SDL_DestroyTexture(b.black);
+    }
+    binaryMasks_.clear();
+    if (layer_) SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerValid_ = false;
+    layerOps_.clear();
+    ops_.clear(), lastOps_.clear();
+    geo_.clear(), lastGeo_.clear();
+    open_.clear();
+    wholeNext_ = true;
 }
 
 AffineTransform SdlRenderer::pixelTransform(const AffineTransform& nodeToWorld) const {
@@ -91,92 +207,108 @@ AffineTransform SdlRenderer::pixelTransform(const AffineTransform& nodeToWorld) 
     return flipped.concat(nodeToWorld);
 }
 
+SDL_Rect SdlRenderer::currentClip() const {
+    if (scissors_.empty()) return kNoClip;
+    const Scissor& s = scissors_.back();
+    return {s.x0, s.y0, std::max(0, s.x1 - s.x0), std::max(0, s.y1 - s.y0)};
+}
+
+SDL_Rect SdlRenderer::clipped(const SDL_Rect& box, const SDL_Rect& clip) const {
+    SDL_Rect r = intersect(box, {0, 0, static_cast<int>(frame_.width), static_cast<int>(frame_.height)});
+    return hasClip(clip) ? intersect(r, clip) : r;
+}
+
+// ---- recording ----
+
 void SdlRenderer::beginFrame(const Color4B& clear) {
     if (!sdl_) return;
     if (!fixedView_) pullDirectorView();
-    clips_.clear();
+    clear_ = clear;
+    ops_.clear();
+    geo_.clear();
+    open_.clear();
     scissors_.clear();
-    if (log_) {
-        SdlCall call;
-        call.kind = SdlCall::Kind::Clear;
-        call.color = {clear.r, clear.g, clear.b, clear.a};
-        log_->push_back(std::move(call));
+}
+
+void SdlRenderer::record(DrawOp& op) {
+    if (preparing_) {
+        // Ahead of the frame: only the bake this copy will want.
+        const bool plain = op.src.w == op.dst.w && op.src.h == op.dst.h && !op.flip && white(op.color);
+        if (op.kind == DrawOp::Kind::Copy && !plain && baking_ && software_)
+            bakes_.bake({op.textureId, op.src, op.dst.w, op.dst.h, op.color, op.flip}, op.texture, true);
+        return;
     }
-    bindTarget(frameTarget());
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(sdl_);
+    if (inStencil()) {
+        op.inMask = true;
+        op.clipSensitive = false;  // drawn whole into its mask
+    }
+    ops_.push_back(op);
 }
 
-void SdlRenderer::endFrame() {
-    if (!sdl_) return;
-    // Unbalanced clips (a node that threw its stencil away) leave the frame target bound.
-    while (!clips_.empty()) endClip(1, false);
-    scissors_.clear();
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_RenderFlush(sdl_);
-    ++stats_.framesDrawn;
-    frameDone();
-}
-
-void SdlRenderer::track(float x, float y) {
-    if (clips_.empty()) return;
-    ClipLayer& c = clips_.back();
-    (c.inMask ? c.maskBox : c.contentBox).add(x, y);
+void SdlRenderer::recordGeometry(DrawOp& op, const SDL_Vertex* v, int count, const int* idx, int indexCount) {
+    if (preparing_) return;
+    op.kind = DrawOp::Kind::Geometry;
+    op.firstVertex = static_cast<uint32_t>(geo_.vertices.size());
+    op.vertexCount = static_cast<uint32_t>(count);
+    op.firstIndex = static_cast<uint32_t>(geo_.indices.size());
+    op.indexCount = static_cast<uint32_t>(indexCount);
+    op.box = clipped(vertexBox(v, count), op.clip);
+    if (!nonEmpty(op.box) && !inStencil()) return;
+    geo_.vertices.insert(geo_.vertices.end(), v, v + count);
+    geo_.indices.insert(geo_.indices.end(), idx, idx + indexCount);
+    record(op);
 }
 
 void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q) {
     if (!sdl_) return;
-    ++stats_.quads;
-    bool solidMask = !clips_.empty() && clips_.back().inMask && clips_.back().solidMask;
-    Texture2D* tex = solidMask ? nullptr : q.texture;
-    Color4B color = solidMask ? Color4B{255, 255, 255, 255} : q.color;
-    if (color.a == 0 && q.blend == BlendMode::Normal) return;
+    if (!preparing_) ++stats_.quads;
+    Texture2D* tex = q.texture;
+    const Color4B& color = q.color;
+    // Invisible content draws nothing; in a stencil its shape still counts.
+    if (color.a == 0 && q.blend == BlendMode::Normal && !inStencil()) return;
     SDL_Texture* st = tex ? tex->textureFor(sdl_) : nullptr;
     if (tex && !st) return;
+    if (preparing_ && !preparingBakes_) return;  // the upload was all that was wanted
+
+    DrawOp op;
+    op.texture = st;
+    op.source = tex;
+    op.textureId = tex ? tex->uploadId(sdl_) : 0;
+    op.clip = currentClip();
+    op.color = {color.r, color.g, color.b, color.a};
 
     AffineTransform m = pixelTransform(nodeToWorld);
     const Rect& l = q.local;
     bool axisAligned = std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f && m.a > 0 && m.d < 0;
-    if (fastPath_ && axisAligned && !q.rotated && !q.flipX && !q.flipY) {
-        int x0 = roundi(m.a * l.getMinX() + m.tx), x1 = roundi(m.a * l.getMaxX() + m.tx);
-        int y0 = roundi(m.d * l.getMaxY() + m.ty), y1 = roundi(m.d * l.getMinY() + m.ty);
-        SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-        if (dst.w <= 0 || dst.h <= 0) return;
-        track(static_cast<float>(x0), static_cast<float>(y0));
-        track(static_cast<float>(x1), static_cast<float>(y1));
+    if (fastPath_ && axisAligned && !q.rotated) {
+        const float fx0 = m.a * l.getMinX() + m.tx, fx1 = m.a * l.getMaxX() + m.tx;
+        const float fy0 = m.d * l.getMaxY() + m.ty, fy1 = m.d * l.getMinY() + m.ty;
+        op.dst = {roundi(fx0), roundi(fy0), roundi(fx1) - roundi(fx0), roundi(fy1) - roundi(fy0)};
+        if (op.dst.w <= 0 || op.dst.h <= 0) return;
+        op.box = clipped(op.dst, op.clip);
+        if (!nonEmpty(op.box) && !inStencil()) return;
         ++stats_.fastQuads;
         if (st) {
-            SDL_Rect src{roundi(q.src.origin.x), roundi(q.src.origin.y), roundi(q.src.size.width),
-                         roundi(q.src.size.height)};
+            op.kind = DrawOp::Kind::Copy;
+            op.src = copySource(*tex, q.src, fx0, fy0, fx1, fy1, op.dst);
+            op.flip = static_cast<uint8_t>((q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0));
             // An opaque copy over anything is the copy itself: skip the blending work.
             bool opaque = q.blend == BlendMode::Normal && color.a == 255 && (q.opaque || tex->isOpaque());
-            SDL_SetTextureColorMod(st, color.r, color.g, color.b);
-            SDL_SetTextureAlphaMod(st, color.a);
-            SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend);
-            SDL_SetTextureBlendMode(st, mode);
-            SDL_RenderCopy(sdl_, st, &src, &dst);
-            if (log_) {
-                SdlCall call;
-                call.kind = SdlCall::Kind::Copy;
-                call.texture = st, call.src = src, call.dst = dst, call.blend = mode;
-                call.color = {color.r, color.g, color.b, color.a};
-                log_->push_back(std::move(call));
+            op.blend = opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend);
+            const bool scaled = op.src.w != op.dst.w || op.src.h != op.dst.h;
+            const bool baked = baking_ && software_ && op.dst.w <= frame_.width && op.dst.h <= frame_.height;
+            // SDL's software scaling starts its sampling where a clip cuts the copy.
+            op.clipSensitive = software_ && (scaled || op.flip) && !baked;
+            if (tex->bandCount() > 1) {
+                recordBanded(op, *tex);
+                return;
             }
         } else {
+            op.kind = DrawOp::Kind::Fill;
             bool opaque = q.blend == BlendMode::Normal && color.a == 255;
-            SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend);
-            SDL_SetRenderDrawBlendMode(sdl_, mode);
-            SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
-            SDL_RenderFillRect(sdl_, &dst);
-            if (log_) {
-                SdlCall call;
-                call.kind = SdlCall::Kind::Fill;
-                call.dst = dst, call.blend = mode;
-                call.color = {color.r, color.g, color.b, color.a};
-                log_->push_back(std::move(call));
-            }
+            op.blend = opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend);
         }
+        record(op);
         return;
     }
 
@@ -202,156 +334,112 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 p = m.apply(corners[i]);
-        track(p.x, p.y);
         v[i].position = {p.x, p.y};
         v[i].color = {color.r, color.g, color.b, color.a};
         v[i].tex_coord = {uv[i].x, uv[i].y};
     }
+    if (st && tex->bandCount() > 1 && !toBand(op, *tex, v, 4)) return;
     static const int idx[6] = {0, 1, 2, 2, 1, 3};
-    if (st) {
-        SDL_SetTextureColorMod(st, 255, 255, 255);
-        SDL_SetTextureAlphaMod(st, 255);
-        SDL_SetTextureBlendMode(st, sdlBlend(q.blend));
-    } else {
-        SDL_SetRenderDrawBlendMode(sdl_, sdlBlend(q.blend));
-    }
+    op.blend = sdlBlend(q.blend);
+    op.color = kWhite;
     stats_.triangles += 2;
-    if (log_) {
-        SdlCall call;
-        call.kind = SdlCall::Kind::Geometry;
-        call.texture = st, call.blend = sdlBlend(q.blend);
-        call.vertices.assign(v, v + 4);
-        // Turned regions go as one triangle a call (see below).
-        for (int part = 0; part < (q.rotated ? 2 : 1); ++part) {
-            call.indices.assign(idx + 3 * part, idx + (q.rotated ? 3 * part + 3 : 6));
-            log_->push_back(call);
-        }
-    }
     if (q.rotated) {
         // SDL's software renderer turns a textured two-triangle rectangle into a copy and
         // takes turned texture coordinates for a flip; one triangle at a time avoids that.
-        SDL_RenderGeometry(sdl_, st, v, 4, idx, 3);
-        SDL_RenderGeometry(sdl_, st, v, 4, idx + 3, 3);
+        DrawOp second = op;
+        recordGeometry(op, v, 4, idx, 3);
+        recordGeometry(second, v, 4, idx + 3, 3);
         return;
     }
-    SDL_RenderGeometry(sdl_, st, v, 4, idx, 6);
+    // An upright textured rectangle SDL turns into a (scaled) copy.
+    const bool upright = (std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f) || (std::fabs(m.a) < 1e-5f && std::fabs(m.d) < 1e-5f);
+    op.clipSensitive = software_ && st && upright;
+    recordGeometry(op, v, 4, idx, 6);
+}
+
+void SdlRenderer::recordBanded(DrawOp& op, Texture2D& tex) {
+    int top = 0;
+    uint64_t id = 0;
+    if (SDL_Texture* band = tex.bandFor(sdl_, op.src.y, op.src.y + op.src.h, top, id)) {
+        op.texture = band, op.textureId = id, op.srcTop = top;
+        op.src.y -= top;
+        record(op);
+        return;
+    }
+    // A region across a cut (not an atlas frame): one copy a band, the rows shared out.
+    const DrawOp whole = op;
+    const int s0 = whole.src.y, s1 = whole.src.y + whole.src.h;
+    for (int b = tex.bandOfRow(s0); b < tex.bandCount() && tex.bandTop(b) < s1; ++b) {
+        const int p0 = std::max(s0, tex.bandTop(b)), p1 = std::min(s1, tex.bandBottom(b));
+        if (p1 <= p0) continue;
+        auto at = [&](int row) { return static_cast<int>(std::lround(static_cast<double>(row - s0) * whole.dst.h / whole.src.h)); };
+        int d0 = at(p0), d1 = at(p1);
+        if (whole.flip & SDL_FLIP_VERTICAL) std::swap(d0, d1), d0 = whole.dst.h - d0, d1 = whole.dst.h - d1;
+        DrawOp part = whole;
+        part.src.y = p0, part.src.h = p1 - p0;
+        part.dst.y = whole.dst.y + d0, part.dst.h = d1 - d0;
+        if (part.dst.h <= 0) continue;
+        part.box = clipped(part.dst, part.clip);
+        part.clipSensitive = software_;  // split scaling is not SDL's own
+        if (SDL_Texture* band = tex.bandFor(sdl_, p0, p1, top, id)) {
+            part.texture = band, part.textureId = id, part.srcTop = top;
+            part.src.y -= top;
+            if (nonEmpty(part.box) || inStencil()) record(part);
+        }
+    }
+}
+
+bool SdlRenderer::toBand(DrawOp& op, Texture2D& tex, SDL_Vertex* v, int count) {
+    const float H = static_cast<float>(tex.getStoredHeight());
+    float v0 = 1e30f, v1 = -1e30f;
+    for (int i = 0; i < count; ++i) v0 = std::min(v0, v[i].tex_coord.y), v1 = std::max(v1, v[i].tex_coord.y);
+    int y0 = static_cast<int>(std::floor(v0 * H)), y1 = static_cast<int>(std::ceil(v1 * H));
+    int top = 0;
+    uint64_t id = 0;
+    SDL_Texture* band = tex.bandFor(sdl_, y0, y1, top, id);
+    if (!band) {
+        // Across a cut: the band of the middle, its edge pixels stretched (no atlas frame does this).
+        const int mid = tex.bandOfRow((y0 + y1) / 2);
+        band = tex.bandFor(sdl_, tex.bandTop(mid), tex.bandTop(mid) + 1, top, id);
+        if (!band) return false;
+    }
+    const float bandH = static_cast<float>(tex.bandBottom(tex.bandOfRow(top)) - top);
+    for (int i = 0; i < count; ++i) v[i].tex_coord.y = std::clamp((v[i].tex_coord.y * H - top) / bandH, 0.0f, 1.0f);
+    op.texture = band, op.textureId = id, op.srcTop = top;
+    return true;
 }
 
 void SdlRenderer::drawTriangles(const AffineTransform& nodeToWorld, Texture2D* texture,
                                 const Vertex* in, int count, const int* indices, int indexCount,
                                 BlendMode blend) {
     if (!sdl_ || count <= 0 || indexCount <= 0) return;
-    bool solidMask = !clips_.empty() && clips_.back().inMask && clips_.back().solidMask;
-    if (solidMask) texture = nullptr;
     SDL_Texture* st = texture ? texture->textureFor(sdl_) : nullptr;
     if (texture && !st) return;
+    if (preparing_) return;
     AffineTransform m = pixelTransform(nodeToWorld);
-    std::vector<SDL_Vertex>& v = scratch_;
+    std::vector<SDL_Vertex>& v = scratchVertices_;
     v.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         Vec2 p = m.apply(in[i].pos);
-        track(p.x, p.y);
         v[i].position = {p.x, p.y};
-        const Color4B& c = solidMask ? Color4B{255, 255, 255, 255} : in[i].color;
-        v[i].color = {c.r, c.g, c.b, c.a};
+        v[i].color = {in[i].color.r, in[i].color.g, in[i].color.b, in[i].color.a};
         v[i].tex_coord = {in[i].uv.x, in[i].uv.y};
     }
-    if (st) {
-        SDL_SetTextureColorMod(st, 255, 255, 255);
-        SDL_SetTextureAlphaMod(st, 255);
-        SDL_SetTextureBlendMode(st, sdlBlend(blend));
-    } else {
-        SDL_SetRenderDrawBlendMode(sdl_, sdlBlend(blend));
-    }
     stats_.triangles += indexCount / 3;
-    SDL_RenderGeometry(sdl_, st, v.data(), count, indices, indexCount);
-    if (log_) {
-        SdlCall call;
-        call.kind = SdlCall::Kind::Geometry;
-        call.texture = st, call.blend = sdlBlend(blend);
-        call.vertices = v;
-        call.indices.assign(indices, indices + indexCount);
-        log_->push_back(std::move(call));
-    }
-}
-
-SDL_Texture* SdlRenderer::currentTarget() {
-    if (clips_.empty()) return frameTarget();
-    const ClipLayer& c = clips_.back();
-    return c.inMask ? c.mask : c.content;
-}
-
-SDL_Texture* SdlRenderer::acquireTarget() {
-    if (!pool_.empty()) {
-        SDL_Texture* t = pool_.back();
-        pool_.pop_back();
-        return t;
-    }
-    SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                       static_cast<int>(frame_.width),
-                                       static_cast<int>(frame_.height));
-    if (t) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        allTargets_.push_back(t);
-    }
-    return t;
-}
-
-void SdlRenderer::releaseTarget(SDL_Texture* t) {
-    if (t) pool_.push_back(t);
-}
-
-static void clearTransparent(SDL_Renderer* r) {
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-    SDL_RenderClear(r);
-}
-
-void SdlRenderer::beginClip() {
-    if (!sdl_) return;
-    ++stats_.clips;
-    ClipLayer c;
-    c.content = acquireTarget();
-    clips_.push_back(c);
-    bindTarget(c.content);
-    clearTransparent(sdl_);
-}
-
-void SdlRenderer::beginClipStencil(float alphaThreshold) {
-    if (!sdl_ || clips_.empty()) return;
-    ClipLayer& c = clips_.back();
-    c.mask = acquireTarget();
-    c.inMask = true;
-    c.solidMask = alphaThreshold >= 1.0f;
-    bindTarget(c.mask);
-    clearTransparent(sdl_);
-}
-
-void SdlRenderer::bindTarget(SDL_Texture* target) {
-    SDL_SetRenderTarget(sdl_, target);
-    // Switching targets drops SDL's clip rectangle; the scissor holds for every target.
-    if (scissors_.empty()) {
-        SDL_RenderSetClipRect(sdl_, nullptr);
-    } else {
-        const Scissor& s = scissors_.back();
-        SDL_Rect r{s.x0, s.y0, std::max(0, s.x1 - s.x0), std::max(0, s.y1 - s.y0)};
-        if (r.w == 0 || r.h == 0) r = {-2, -2, 1, 1};  // nothing visible
-        SDL_RenderSetClipRect(sdl_, &r);
-    }
-    if (log_) {
-        SdlCall call;
-        call.kind = SdlCall::Kind::ClipRect;
-        if (!scissors_.empty()) {
-            const Scissor& s = scissors_.back();
-            call.dst = {s.x0, s.y0, std::max(0, s.x1 - s.x0), std::max(0, s.y1 - s.y0)};
-            if (call.dst.w == 0 || call.dst.h == 0) call.dst = {-2, -2, 1, 1};
-        }
-        log_->push_back(std::move(call));
-    }
+    DrawOp op;
+    op.texture = st;
+    op.source = texture;
+    op.textureId = texture ? texture->uploadId(sdl_) : 0;
+    op.blend = sdlBlend(blend);
+    op.clip = currentClip();
+    if (st && texture->bandCount() > 1 && !toBand(op, *texture, v.data(), count)) return;
+    // Two of the triangles may make an upright rectangle, which SDL copies instead.
+    op.clipSensitive = software_ && st && indexCount >= 6;
+    recordGeometry(op, v.data(), count, indices, indexCount);
 }
 
 void SdlRenderer::pushScissor(const AffineTransform& nodeToWorld, const Rect& local) {
-    if (!sdl_) return;
+    if (!sdl_ || preparing_) return;
     AffineTransform m = pixelTransform(nodeToWorld);
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (Vec2 p : {Vec2(local.getMinX(), local.getMinY()), Vec2(local.getMaxX(), local.getMinY()),
@@ -365,92 +453,599 @@ void SdlRenderer::pushScissor(const AffineTransform& nodeToWorld, const Rect& lo
         s = {std::max(s.x0, o.x0), std::max(s.y0, o.y0), std::min(s.x1, o.x1), std::min(s.y1, o.y1)};
     }
     scissors_.push_back(s);
-    bindTarget(currentTarget());
 }
 
 void SdlRenderer::popScissor() {
-    if (!sdl_ || scissors_.empty()) return;
+    if (!sdl_ || preparing_ || scissors_.empty()) return;
     scissors_.pop_back();
-    bindTarget(currentTarget());
 }
 
-bool SdlRenderer::readRect(SDL_Texture* target, int x, int y, int w, int h,
-                           std::vector<uint32_t>& out) {
+void SdlRenderer::beginClip() {
+    if (!sdl_ || preparing_) return;
+    ++stats_.clips;
+    // A clip inside a stencil adds to the stencil's shape as it is.
+    if (inStencil()) return;
+    open_.push_back({ops_.size(), ops_.size(), false});
+}
+
+void SdlRenderer::beginClipStencil(float) {
+    if (!sdl_ || preparing_ || open_.empty() || open_.back().inStencil) return;
+    open_.back().stencilStart = ops_.size();
+    open_.back().inStencil = true;
+}
+
+void SdlRenderer::endClip(float alphaThreshold, bool inverted) {
+    if (!sdl_ || preparing_ || open_.empty()) return;
+    OpenClip c = open_.back();
+    open_.pop_back();
+    if (!c.inStencil) c.stencilStart = ops_.size();
+    const size_t content = c.contentStart, stencil = c.stencilStart, end = ops_.size();
+    const int threshold = alphaThreshold >= 1 ? -1 : static_cast<int>(std::clamp(alphaThreshold, 0.0f, 1.0f) * 255.0f);
+    SDL_Rect region{0, 0, 0, 0};
+    size_t shapes = 0;
+    for (size_t i = stencil; i < end; ++i)
+        if (nonEmpty(ops_[i].box)) region = unite(region, ops_[i].box), ++shapes;
+    // The content's ops narrowed to a rectangle; those left with nothing go.
+    auto keepWithin = [&](const SDL_Rect& r) {
+        for (size_t i = content; i < stencil; ++i) {
+            DrawOp& op = ops_[i];
+            op.box = intersect(op.box, r);
+            op.clip = narrow(op.clip, r);
+        }
+    };
+    if (shapes == 0) {
+        // Nothing to clip against: an inverted clip shows everything, a plain one nothing.
+        ops_.resize(inverted ? stencil : content);
+        return;
+    }
+    if (!inverted && shapes == 1) {
+        // One upright solid rectangle is a scissor: no masks at all.
+        const DrawOp* only = nullptr;
+        for (size_t i = stencil; i < end; ++i)
+            if (nonEmpty(ops_[i].box)) only = &ops_[i];
+        SDL_Rect rect;
+        bool solid = false;
+        if (only->kind == DrawOp::Kind::Fill) solid = threshold < 0 || only->color.a > threshold;
+        else if (only->kind == DrawOp::Kind::Copy) solid = !only->flip && (threshold < 0 || only->blend == SDL_BLENDMODE_NONE);
+        if (solid) {
+            rect = only->box;
+        } else if (only->kind == DrawOp::Kind::Geometry && (threshold < 0 || !only->texture) &&
+                   isPixelRectangle(&geo_.vertices[only->firstVertex], static_cast<int>(only->vertexCount), rect)) {
+            rect = clipped(rect, only->clip);
+            solid = true;
+        }
+        if (solid) {
+            ops_.resize(stencil);
+            keepWithin(rect);
+            return;
+        }
+    }
+    if (!inverted) keepWithin(region);
+    DrawOp group;
+    group.kind = DrawOp::Kind::MaskBegin;
+    group.box = region;
+    group.threshold = alphaThreshold;
+    group.inverted = inverted;
+    group.depth = static_cast<int>(open_.size());
+    DrawOp middle = group, last = group;
+    middle.kind = DrawOp::Kind::MaskContent;
+    last.kind = DrawOp::Kind::MaskEnd;
+    std::vector<DrawOp> ordered;
+    ordered.reserve(end - content + 3);
+    ordered.push_back(group);
+    ordered.insert(ordered.end(), ops_.begin() + static_cast<long>(stencil), ops_.end());
+    ordered.push_back(middle);
+    for (size_t i = content; i < stencil; ++i) {
+        const DrawOp& op = ops_[i];
+        const bool marker = op.kind == DrawOp::Kind::MaskBegin || op.kind == DrawOp::Kind::MaskContent ||
+                            op.kind == DrawOp::Kind::MaskEnd;
+        if (marker || op.inMask || nonEmpty(op.box)) ordered.push_back(op);
+    }
+    ordered.push_back(last);
+    ops_.resize(content);
+    ops_.insert(ops_.end(), ordered.begin(), ordered.end());
+}
+
+// ---- issuing ----
+
+void SdlRenderer::endFrame() {
+    if (!sdl_) return;
+    while (!open_.empty()) endClip(1, false);
+    scissors_.clear();
+    dropHidden();
+    issueFrame();
+    ++stats_.framesDrawn;
+    ++frameNo_;
+    frameDone();
+    lastOps_.swap(ops_);
+    lastGeo_.vertices.swap(geo_.vertices);
+    lastGeo_.indices.swap(geo_.indices);
+    lastClear_ = clear_;
+}
+
+void SdlRenderer::dropHidden() {
+    const size_t n = ops_.size();
+    // Which group each op lies in: a group's begin for its end, and the nesting of every op.
+    std::vector<size_t> beginOf(n, n);
+    std::vector<int> depth(n, 0);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < n; ++i) {
+        if (ops_[i].kind == DrawOp::Kind::MaskEnd && !open.empty()) {
+            beginOf[i] = open.back();
+            open.pop_back();
+        }
+        depth[i] = static_cast<int>(open.size());
+        if (ops_[i].kind == DrawOp::Kind::MaskBegin) open.push_back(i);
+    }
+    // Opaque steps outside groups overwrite every pixel of their box: the largest few found
+    // so far, walking back from the end, hide whatever earlier lies wholly inside one.
+    covers_.clear();
+    auto hidden = [this](const SDL_Rect& box) {
+        for (const SDL_Rect& c : covers_)
+            if (box.x >= c.x && box.y >= c.y && box.x + box.w <= c.x + c.w && box.y + box.h <= c.y + c.h) return true;
+        return false;
+    };
+    auto addCover = [this](const SDL_Rect& box) {
+        constexpr size_t kCovers = 8;
+        if (covers_.size() < kCovers) {
+            covers_.push_back(box);
+            return;
+        }
+        auto smallest = std::min_element(covers_.begin(), covers_.end(), [](const SDL_Rect& a, const SDL_Rect& b) {
+            return int64_t(a.w) * a.h < int64_t(b.w) * b.h;
+        });
+        if (int64_t(smallest->w) * smallest->h < int64_t(box.w) * box.h) *smallest = box;
+    };
+    std::vector<uint8_t> drop(n, 0);
+    for (size_t k = n; k-- > 0;) {
+        DrawOp& op = ops_[k];
+        if (op.kind == DrawOp::Kind::MaskEnd && depth[k] == 0 && beginOf[k] < n) {
+            // A whole group under a cover goes, masks and all.
+            const size_t b = beginOf[k];
+            SDL_Rect all = ops_[b].box;
+            for (size_t i = b + 1; i < k; ++i)
+                if (!ops_[i].inMask) all = unite(all, ops_[i].box);
+            if (nonEmpty(all) && hidden(all)) std::fill(drop.begin() + static_cast<long>(b), drop.begin() + static_cast<long>(k) + 1, 1);
+            continue;
+        }
+        const bool leaf = op.kind == DrawOp::Kind::Copy || op.kind == DrawOp::Kind::Fill || op.kind == DrawOp::Kind::Geometry;
+        if (!leaf || op.inMask || drop[k]) continue;
+        if (hidden(op.box)) {
+            drop[k] = 1;
+            continue;
+        }
+        if (depth[k] == 0 && op.blend == SDL_BLENDMODE_NONE && op.kind != DrawOp::Kind::Geometry && nonEmpty(op.box))
+            addCover(op.box);
+    }
+    size_t w = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!drop[i]) ops_[w++] = ops_[i];
+    ops_.resize(w);
+}
+
+bool SdlRenderer::covered(const SDL_Rect& r) const {
+    for (const SDL_Rect& c : covers_)
+        if (r.x >= c.x && r.y >= c.y && r.x + r.w <= c.x + c.w && r.y + r.h <= c.y + c.h) return true;
+    return false;
+}
+
+void SdlRenderer::issueFrame() {
+    SDL_Texture* target = frameTarget();
+    const int W = static_cast<int>(frame_.width), H = static_cast<int>(frame_.height);
+    const SDL_Rect whole{0, 0, W, H};
+    const bool sameClear = clear_.r == lastClear_.r && clear_.g == lastClear_.g && clear_.b == lastClear_.b &&
+                           clear_.a == lastClear_.a;
+    bool full = !partial_ || wholeNext_ || target != lastTarget_ || !sameClear;
+    RedrawPlan plan;
+    if (!full) {
+        std::vector<SDL_Rect> changed = changedBoxes(lastOps_, lastGeo_, ops_, geo_);
+        std::vector<SDL_Rect> uncut;
+        for (const DrawOp& op : ops_)
+            if (op.clipSensitive && !op.inMask && nonEmpty(op.box)) uncut.push_back(op.box);
+        plan = planRedraw(changed, uncut, W, H);
+        full = plan.full;
+    }
+    // SDL's own target state may have moved (the window presents between frames).
+    bound_ = reinterpret_cast<SDL_Texture*>(~uintptr_t(0));
+    bind(target);
+    const SDL_Color clear{clear_.r, clear_.g, clear_.b, clear_.a};
+    // The kept layer stands for the first steps when this frame begins with them.
+    if (!sameClear || target != lastTarget_) layerValid_ = false;
+    const size_t base = layerValid_ && commonPrefix(layerOps_, layerGeo_, ops_, geo_) == layerOps_.size() ? layerOps_.size() : 0;
+    if (full) {
+        setClip(kNoClip);
+        size_t from = base;
+        if (base) {
+            copy(layer_, whole, whole, SDL_BLENDMODE_NONE, kWhite);
+        } else {
+            // Under an opaque step as large as the frame the clear would never show.
+            if (!covered(whole)) fillRect(whole, clear, SDL_BLENDMODE_NONE);
+            from = keepLayer();
+        }
+        issueRange(from, ops_.size(), nullptr);
+        stats_.redrawnPixels += static_cast<uint64_t>(W) * H;
+    } else if (!plan.rects.empty()) {
+        for (const SDL_Rect& r : plan.rects) {
+            setClip(r);
+            if (base) copy(layer_, r, r, SDL_BLENDMODE_NONE, kWhite);
+            else if (!covered(r)) fillRect(r, clear, SDL_BLENDMODE_NONE);
+            stats_.redrawnPixels += static_cast<uint64_t>(r.w) * r.h;
+        }
+        issueRange(base, ops_.size(), &plan.rects);
+        ++stats_.partialFrames;
+    } else {
+        ++stats_.partialFrames;
+    }
+    setClip(kNoClip);
+    SDL_RenderFlush(sdl_);
+    if (baking_ && software_) bakes_.endFrame();
+    // Binary stencil masks nobody drew for a while go.
+    for (auto it = binaryMasks_.begin(); it != binaryMasks_.end();) {
+        if (it->lastFrame + 600 < frameNo_) {
+            if (it->white) SDL_DestroyTexture(it->white);
+            if (it->black) SDL_DestroyTexture(it->black);
+            it = binaryMasks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    wholeNext_ = false;
+    lastTarget_ = target;
+}
+
+size_t SdlRenderer::commonPrefix(const std::vector<DrawOp>& a, const DrawGeometry& ga, const std::vector<DrawOp>& b,
+                                 const DrawGeometry& gb) const {
+    size_t k = 0;
+    while (k < a.size() && k < b.size() && sameOp(a[k], ga, b[k], gb)) ++k;
+    // A group is kept whole or not at all.
+    int depth = 0;
+    size_t cut = 0;
+    for (size_t i = 0; i < k; ++i) {
+        if (b[i].kind == DrawOp::Kind::MaskBegin) ++depth;
+        else if (b[i].kind == DrawOp::Kind::MaskEnd) --depth;
+        if (depth == 0) cut = i + 1;
+    }
+    return cut;
+}
+
+size_t SdlRenderer::keepLayer() {
+    // Worth it when a whole frame is drawn again over the same first steps as the frame before
+    // (a fade or a dialog over a still scene), and those steps cost more than copying a frame.
+    if (!partial_) return 0;
+    const size_t k = commonPrefix(lastOps_, lastGeo_, ops_, geo_);
+    if (k == 0) return 0;
+    // Rough nanoseconds a pixel on SDL's software blitters.
+    double cost = 0;
+    for (size_t i = 0; i < k; ++i) {
+        const DrawOp& op = ops_[i];
+        const double area = static_cast<double>(op.box.w) * op.box.h;
+        const bool none = op.blend == SDL_BLENDMODE_NONE;
+        if (op.kind == DrawOp::Kind::Fill) cost += area * (none ? 0.2 : 2.2);
+        else if (op.kind == DrawOp::Kind::Copy) cost += area * ((none ? 0.3 : 1.5) + (op.src.w != op.dst.w || op.src.h != op.dst.h || !white(op.color) || op.flip ? 2.5 : 0));
+        else if (op.kind == DrawOp::Kind::Geometry) cost += area * 20;
+        else if (op.kind == DrawOp::Kind::MaskBegin) cost += area * 15;
+    }
+    const double frame = static_cast<double>(frame_.width) * frame_.height;
+    if (cost < frame * 1.0) return 0;
+    if (!layer_) {
+        layer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, static_cast<int>(frame_.width),
+                                   static_cast<int>(frame_.height));
+        if (!layer_) return 0;
+    }
+    SDL_Texture* target = bound_;
+    issueRange(0, k, nullptr);
+    const SDL_Rect whole{0, 0, static_cast<int>(frame_.width), static_cast<int>(frame_.height)};
+    bind(layer_);
+    setClip(kNoClip);
+    copy(target, whole, whole, SDL_BLENDMODE_NONE, kWhite);
+    bind(target);
+    setClip(kNoClip);
+    layerOps_.assign(ops_.begin(), ops_.begin() + static_cast<long>(k));
+    layerGeo_ = geo_;
+    layerValid_ = true;
+    return k;
+}
+
+void SdlRenderer::issueRange(size_t from, size_t to, const std::vector<SDL_Rect>* rects) {
+    for (size_t i = from; i < to;) {
+        const DrawOp& op = ops_[i];
+        if (op.kind == DrawOp::Kind::MaskBegin) {
+            i = issueMaskGroup(i, rects);
+            continue;
+        }
+        ++i;
+        if (op.inMask || op.kind == DrawOp::Kind::MaskContent || op.kind == DrawOp::Kind::MaskEnd) continue;
+        if (!rects) {
+            issueOp(op, op.clip);
+        } else if (op.clipSensitive) {
+            // The plan keeps such an op wholly inside the region: drawn once, uncut.
+            for (const SDL_Rect& r : *rects)
+                if (overlaps(op.box, r)) {
+                    issueOp(op, op.clip);
+                    break;
+                }
+        } else {
+            for (const SDL_Rect& r : *rects)
+                if (overlaps(op.box, r)) issueOp(op, narrow(op.clip, r));
+        }
+    }
+}
+
+size_t SdlRenderer::issueMaskGroup(size_t begin, const std::vector<SDL_Rect>* rects) {
+    const DrawOp g = ops_[begin];
+    // The group's content marker and end, past any groups nested in its content.
+    size_t middle = begin + 1;
+    while (middle < ops_.size() && ops_[middle].kind != DrawOp::Kind::MaskContent) ++middle;
+    size_t end = middle + 1;
+    for (int depth = 0; end < ops_.size(); ++end) {
+        if (ops_[end].kind == DrawOp::Kind::MaskBegin) ++depth;
+        else if (ops_[end].kind == DrawOp::Kind::MaskEnd && depth-- == 0) break;
+    }
+    bool touched = !rects;
+    if (rects)
+        for (const SDL_Rect& r : *rects) touched |= overlaps(g.box, r);
+    SDL_Texture* frame = frameTarget();
+    if (!touched || !nonEmpty(g.box) || !frame) {
+        // Nothing of the region is drawn again: what lies outside it is drawn as it is.
+        issueRange(middle + 1, end, rects);
+        return end + 1;
+    }
+    const SDL_Rect R = g.box, local{0, 0, R.w, R.h};
+    MaskLevel& level = maskLevel(g.depth, R.w, R.h);
+    if (!level.in || !level.out || !level.saved) {
+        issueRange(middle + 1, end, rects);
+        return end + 1;
+    }
+    drawStencil(begin + 1, middle, g, level.in, true);
+    drawStencil(begin + 1, middle, g, level.out, false);
+    // What lies under the clip before its content.
+    bind(level.saved);
+    setClip(kNoClip);
+    copy(frame, R, local, SDL_BLENDMODE_NONE, kWhite);
+    bind(frame);
+    issueRange(middle + 1, end, rects);
+    // The discarded part back: saved * discard + frame * keep (both masks are 0 or 255).
+    SDL_Texture* discard = g.inverted ? level.in : level.out;
+    SDL_Texture* keep = g.inverted ? level.out : level.in;
+    bind(level.saved);
+    setClip(kNoClip);
+    copy(discard, local, local, SDL_BLENDMODE_MOD, kWhite);
+    bind(frame);
+    auto restore = [&](const SDL_Rect& clip) {
+        setClip(clip);
+        copy(keep, local, R, SDL_BLENDMODE_MOD, kWhite);
+        copy(level.saved, local, R, SDL_BLENDMODE_ADD, kWhite);
+    };
+    if (!rects) {
+        restore(R);
+    } else {
+        for (const SDL_Rect& r : *rects)
+            if (overlaps(R, r)) restore(intersect(R, r));
+    }
+    return end + 1;
+}
+
+SdlRenderer::MaskLevel& SdlRenderer::maskLevel(int depth, int w, int h) {
+    if (static_cast<int>(masks_.size()) <= depth) masks_.resize(static_cast<size_t>(depth) + 1);
+    MaskLevel& m = masks_[static_cast<size_t>(depth)];
+    if (m.in && m.w >= w && m.h >= h) return m;
+    for (SDL_Texture* t : {m.in, m.out, m.saved})
+        if (t) SDL_DestroyTexture(t);
+    // Rounded up, so a region that grows a little does not make new targets every frame.
+    m.w = std::max(m.w, (w + 63) / 64 * 64), m.h = std::max(m.h, (h + 63) / 64 * 64);
+    auto make = [&] { return SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, m.w, m.h); };
+    m.in = make(), m.out = make(), m.saved = make();
+    return m;
+}
+
+void SdlRenderer::drawStencil(size_t from, size_t to, const DrawOp& g, SDL_Texture* into, bool whiteIn) {
+    const SDL_Rect R = g.box;
+    const SDL_Color mark = whiteIn ? kWhite : kBlack, base = whiteIn ? kBlack : kWhite;
+    const int threshold = g.threshold >= 1 ? -1 : static_cast<int>(std::clamp(g.threshold, 0.0f, 1.0f) * 255.0f);
+    bind(into);
+    setClip(kNoClip);
+    fillRect({0, 0, R.w, R.h}, base, SDL_BLENDMODE_NONE);
+    auto local = [&](SDL_Rect r) { return SDL_Rect{r.x - R.x, r.y - R.y, r.w, r.h}; };
+    for (size_t i = from; i < to; ++i) {
+        const DrawOp& op = ops_[i];
+        if (!op.inMask) continue;
+        setClip(local(narrow(op.clip, R)));
+        if (op.kind == DrawOp::Kind::Fill || (op.kind == DrawOp::Kind::Copy && threshold < 0)) {
+            if (op.kind == DrawOp::Kind::Fill && threshold >= 0 && op.color.a <= threshold) continue;
+            fillRect(local(op.dst), mark, SDL_BLENDMODE_NONE);
+        } else if (op.kind == DrawOp::Kind::Copy) {
+            // The region's alpha made binary once, at the line its opacity moves it to; a
+            // stencil faded below the line passes nothing.
+            const int line = op.color.a == 255 ? threshold : op.color.a == 0 ? 255 : threshold * 255 / op.color.a;
+            if (line >= 255) continue;
+            SDL_Texture* m = binaryMask(op, line, whiteIn);
+            if (m) copy(m, {0, 0, op.src.w, op.src.h}, local(op.dst), SDL_BLENDMODE_BLEND, kWhite, op.flip);
+            else fillRect(local(op.dst), mark, SDL_BLENDMODE_NONE);
+        } else if (op.kind == DrawOp::Kind::Geometry) {
+            // Turned stencils count their whole shape.
+            scratchVertices_.assign(geo_.vertices.begin() + op.firstVertex,
+                                    geo_.vertices.begin() + op.firstVertex + op.vertexCount);
+            for (SDL_Vertex& v : scratchVertices_) {
+                v.position.x -= static_cast<float>(R.x), v.position.y -= static_cast<float>(R.y);
+                v.color = mark;
+            }
+            geometry(nullptr, scratchVertices_.data(), static_cast<int>(op.vertexCount), &geo_.indices[op.firstIndex],
+                     static_cast<int>(op.indexCount), SDL_BLENDMODE_NONE);
+        }
+    }
+}
+
+SDL_Texture* SdlRenderer::binaryMask(const DrawOp& op, int threshold, bool whiteIn) {
+    for (BinaryMask& b : binaryMasks_)
+        if (b.textureId == op.textureId && b.threshold == threshold && sameRect(b.src, op.src)) {
+            b.lastFrame = frameNo_;
+            return whiteIn ? b.white : b.black;
+        }
+    if (!op.source) return nullptr;
+    // The decoded pixels, read again from the file when they were dropped after the upload.
+    const bool hadPixels = op.source->hasDecodedPixels();
+    SDL_Surface* s = op.source->getSurface();
+    const int sy = op.src.y + op.srcTop;
+    if (!s || op.src.x < 0 || sy < 0 || op.src.x + op.src.w > s->w || sy + op.src.h > s->h) return nullptr;
+    BinaryMask b;
+    b.textureId = op.textureId, b.src = op.src, b.threshold = threshold, b.lastFrame = frameNo_;
+    for (bool w : {true, false}) {
+        SDL_Surface* m = SDL_CreateRGBSurfaceWithFormat(0, op.src.w, op.src.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!m) continue;
+        const uint32_t on = w ? 0xffffffffu : 0xff000000u;
+        for (int y = 0; y < op.src.h; ++y) {
+            auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + (sy + y) * s->pitch) + op.src.x;
+            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m->pixels) + y * m->pitch);
+            for (int x = 0; x < op.src.w; ++x) out[x] = static_cast<int>(in[x] >> 24) > threshold ? on : 0u;
+        }
+        SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, m);
+        SDL_FreeSurface(m);
+        if (t) {
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+            (w ? b.white : b.black) = t;
+        }
+    }
+    if (!hadPixels) op.source->dropPixelsIfReloadable();
+    binaryMasks_.push_back(b);
+    return whiteIn ? b.white : b.black;
+}
+
+void SdlRenderer::issueOp(const DrawOp& op, const SDL_Rect& clip) {
+    setClip(clip);
+    switch (op.kind) {
+        case DrawOp::Kind::Fill:
+            fillRect(op.dst, op.color, op.blend);
+            break;
+        case DrawOp::Kind::Copy:
+            issueCopy(op);
+            break;
+        case DrawOp::Kind::Geometry:
+            geometry(op.texture, &geo_.vertices[op.firstVertex], static_cast<int>(op.vertexCount),
+                     &geo_.indices[op.firstIndex], static_cast<int>(op.indexCount), op.blend);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlRenderer::issueCopy(const DrawOp& op) {
+    const bool unit = op.src.w == op.dst.w && op.src.h == op.dst.h;
+    if ((unit && !op.flip && white(op.color)) || !baking_ || !software_) {
+        copy(op.texture, op.src, op.dst, op.blend, op.color, op.flip);
+        return;
+    }
+    SDL_Texture* frame = bound_;
+    const SDL_Rect clip = boundClip_;
+    BakeCache::Key k{op.textureId, op.src, op.dst.w, op.dst.h, op.color, op.flip};
+    SDL_Texture* baked = bakes_.bake(k, op.texture);
+    if (log_ && baked) {
+        // The bake as calls, so a replay does the same work.
+        SdlCall t;
+        t.kind = SdlCall::Kind::Target, t.texture = baked;
+        log_->push_back(t);
+        SdlCall c;
+        c.kind = SdlCall::Kind::Copy, c.texture = op.texture, c.src = op.src, c.dst = {0, 0, op.dst.w, op.dst.h};
+        c.blend = SDL_BLENDMODE_NONE, c.color = op.color, c.flip = op.flip;
+        log_->push_back(c);
+    }
+    bound_ = reinterpret_cast<SDL_Texture*>(~uintptr_t(0));
+    bind(frame);
+    setClip(clip);
+    if (baked) copy(baked, {0, 0, op.dst.w, op.dst.h}, op.dst, op.blend, kWhite);
+    else copy(op.texture, op.src, op.dst, op.blend, op.color, op.flip);
+}
+
+void SdlRenderer::bind(SDL_Texture* target) {
+    if (bound_ == target) return;
+    SDL_SetRenderTarget(sdl_, target);
+    bound_ = target;
+    // A new target starts unclipped.
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    boundClip_ = kNoClip;
+    if (log_) {
+        SdlCall call;
+        call.kind = SdlCall::Kind::Target;
+        call.texture = target;
+        log_->push_back(call);
+    }
+}
+
+void SdlRenderer::setClip(const SDL_Rect& clip) {
+    if (sameRect(clip, boundClip_)) return;
+    boundClip_ = clip;
+    SDL_Rect r = clip;
+    if (hasClip(r) && (r.w == 0 || r.h == 0)) r = {-2, -2, 1, 1};  // nothing visible
+    SDL_RenderSetClipRect(sdl_, hasClip(r) ? &r : nullptr);
+    if (log_) {
+        SdlCall call;
+        call.kind = SdlCall::Kind::ClipRect;
+        if (hasClip(r)) call.dst = r;
+        log_->push_back(std::move(call));
+    }
+}
+
+void SdlRenderer::fillRect(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode) {
+    SDL_SetRenderDrawBlendMode(sdl_, mode);
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(sdl_, &r);
+    if (log_) {
+        SdlCall call;
+        call.kind = SdlCall::Kind::Fill;
+        call.dst = r, call.blend = mode, call.color = c;
+        log_->push_back(std::move(call));
+    }
+}
+
+void SdlRenderer::copy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode mode, SDL_Color c,
+                       uint8_t flip) {
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+    SDL_SetTextureBlendMode(t, mode);
+    if (flip) SDL_RenderCopyEx(sdl_, t, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    else SDL_RenderCopy(sdl_, t, &src, &dst);
+    if (log_) {
+        SdlCall call;
+        call.kind = SdlCall::Kind::Copy;
+        call.texture = t, call.src = src, call.dst = dst, call.blend = mode, call.color = c, call.flip = flip;
+        log_->push_back(std::move(call));
+    }
+}
+
+void SdlRenderer::geometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni, SDL_BlendMode mode) {
+    if (t) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        SDL_SetTextureBlendMode(t, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(sdl_, mode);
+    }
+    SDL_RenderGeometry(sdl_, t, v, n, idx, ni);
+    if (log_) {
+        SdlCall call;
+        call.kind = SdlCall::Kind::Geometry;
+        call.texture = t, call.blend = mode;
+        call.vertices.assign(v, v + n);
+        call.indices.assign(idx, idx + ni);
+        log_->push_back(std::move(call));
+    }
+}
+
+// ---- uploads and pixels ----
+
+bool SdlRenderer::readRect(SDL_Texture* target, int x, int y, int w, int h, std::vector<uint32_t>& out) {
     out.resize(static_cast<size_t>(w) * h);
     SDL_SetRenderTarget(sdl_, target);
     SDL_RenderSetClipRect(sdl_, nullptr);
+    bound_ = target;
+    boundClip_ = kNoClip;
     SDL_Rect r{x, y, w, h};
     return SDL_RenderReadPixels(sdl_, &r, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4) == 0;
 }
 
-void SdlRenderer::endClip(float alphaThreshold, bool inverted) {
-    if (!sdl_ || clips_.empty()) return;
-    ClipLayer c = clips_.back();
-    clips_.pop_back();
-    // The content was blended onto transparent black, so it holds premultiplied colour; the
-    // mask decides per pixel, and the kept pixels go back as straight alpha.
-    Box region = c.contentBox;
-    if (!inverted) {
-        region.x0 = std::max(region.x0, c.maskBox.x0);
-        region.y0 = std::max(region.y0, c.maskBox.y0);
-        region.x1 = std::min(region.x1, c.maskBox.x1);
-        region.y1 = std::min(region.y1, c.maskBox.y1);
-    }
-    // A clip with nothing drawn has infinite bounds: keep them inside the frame before they
-    // become pixel numbers.
-    const bool empty = region.empty();
-    region.x0 = std::clamp(region.x0, 0.0f, frame_.width);
-    region.x1 = std::clamp(region.x1, 0.0f, frame_.width);
-    region.y0 = std::clamp(region.y0, 0.0f, frame_.height);
-    region.y1 = std::clamp(region.y1, 0.0f, frame_.height);
-    int x0 = std::max(0, static_cast<int>(std::floor(region.x0)) - 1);
-    int y0 = std::max(0, static_cast<int>(std::floor(region.y0)) - 1);
-    int x1 = std::min(static_cast<int>(frame_.width), static_cast<int>(std::ceil(region.x1)) + 1);
-    int y1 = std::min(static_cast<int>(frame_.height), static_cast<int>(std::ceil(region.y1)) + 1);
-    int w = x1 - x0, h = y1 - y0;
-    std::vector<uint32_t> content, mask;
-    bool ok = !empty && w > 0 && h > 0 && readRect(c.content, x0, y0, w, h, content);
-    if (ok && c.mask) ok = readRect(c.mask, x0, y0, w, h, mask);
-    else if (ok) mask.assign(content.size(), 0);
-    bindTarget(currentTarget());
-    if (ok) {
-        uint32_t thr = c.solidMask ? 0u : static_cast<uint32_t>(std::clamp(alphaThreshold, 0.0f, 1.0f) * 255.0f);
-        for (size_t i = 0; i < content.size(); ++i) {
-            bool in = (mask[i] >> 24) > thr;
-            uint32_t p = content[i];
-            uint32_t a = p >> 24;
-            if (in == inverted || a == 0) {
-                content[i] = 0;
-                continue;
-            }
-            if (a < 255) {
-                uint32_t r = std::min(255u, ((p >> 16 & 255) * 255 + a / 2) / a);
-                uint32_t g = std::min(255u, ((p >> 8 & 255) * 255 + a / 2) / a);
-                uint32_t b = std::min(255u, ((p & 255) * 255 + a / 2) / a);
-                content[i] = a << 24 | r << 16 | g << 8 | b;
-            }
-        }
-        SDL_Texture* out = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, w, h);
-        if (out) {
-            SDL_UpdateTexture(out, nullptr, content.data(), w * 4);
-            SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
-            SDL_Rect dst{x0, y0, w, h};
-            SDL_RenderCopy(sdl_, out, nullptr, &dst);
-            SDL_RenderFlush(sdl_);
-            SDL_DestroyTexture(out);
-            track(static_cast<float>(x0), static_cast<float>(y0));
-            track(static_cast<float>(x1), static_cast<float>(y1));
-        }
-    }
-    releaseTarget(c.content);
-    releaseTarget(c.mask);
-}
-
 bool SdlRenderer::uploadAhead(Texture2D* t, size_t bytes) {
-    if (!sdl_ || !t || t->getPixelsWide() <= 0) return true;
+    if (!sdl_ || !t || t->getStoredWidth() <= 0) return true;
     if (t->isUploadedTo(sdl_)) return true;
-    size_t rowBytes = static_cast<size_t>(t->getPixelsWide()) * 4;
+    size_t rowBytes = static_cast<size_t>(t->getStoredWidth()) * 4;
     return t->uploadAhead(sdl_, static_cast<int>(std::max<size_t>(1, bytes / rowBytes)));
 }
 
@@ -458,9 +1053,7 @@ bool SdlRenderer::readPixels(std::vector<uint32_t>& argb, int& w, int& h) {
     if (!sdl_) return false;
     w = static_cast<int>(frame_.width);
     h = static_cast<int>(frame_.height);
-    bool ok = readRect(frameTarget(), 0, 0, w, h, argb);
-    bindTarget(currentTarget());
-    return ok;
+    return readRect(frameTarget(), 0, 0, w, h, argb);
 }
 
 bool SdlRenderer::savePng(const std::string& path) {

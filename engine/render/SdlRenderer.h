@@ -1,21 +1,36 @@
 // SdlRenderer.h: the drawing shared by the window and offscreen backends, on an SDL_Renderer.
+//
+// A frame is recorded as a list of drawing steps (DrawOp) and issued at endFrame. With partial
+// redraw on, only the rectangles where this frame's steps differ from the last one's are drawn
+// again (cleared, then every step that touches them, clipped to them); the rest of the frame
+// keeps its pixels, which are the same as a full redraw would give. Steps wholly under a later
+// opaque step are dropped first. When a whole frame changes over still first steps (a fade over
+// a scene), the picture after those steps is kept as a layer and copied instead of drawn again.
+// On a software renderer, copies that tint, fade, mirror or scale are drawn through baked
+// textures (BakeCache), so the frame itself only takes plain copies, the fast path of SDL's
+// blitter. Stencil clips are drawn without reading pixels back: the stencil goes into colour
+// masks, the pixels under the clip are kept in a texture, and masked copy and add put the
+// discarded part back; the stencil's threshold is applied when the masks are drawn.
 #pragma once
 #include <SDL.h>
 
 #include <vector>
 
+#include "engine/render/BakeCache.h"
+#include "engine/render/DrawOp.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
 
 // One SDL drawing call as the renderer issued it, for replaying the same pixel work raw.
 struct SdlCall {
-    enum class Kind : uint8_t { Copy, Fill, Geometry, ClipRect, Clear };
+    enum class Kind : uint8_t { Copy, Fill, Geometry, ClipRect, Target };
     Kind kind = Kind::Copy;
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // Target: the render target (null: the renderer's own)
     SDL_Rect src{}, dst{};  // Copy: both; Fill: dst; ClipRect: dst (w 0: none)
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    SDL_Color color{255, 255, 255, 255};  // colour and alpha mod, or the fill or clear colour
+    SDL_Color color{255, 255, 255, 255};  // colour and alpha mod, or the fill colour
+    uint8_t flip = 0;                     // Copy: SDL_RendererFlip
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
 };
@@ -51,8 +66,17 @@ public:
     // Plain copies for axis-aligned quads (on by default); off draws everything as geometry.
     void setFastPathEnabled(bool on) { fastPath_ = on; }
     bool isFastPathEnabled() const { return fastPath_; }
-    // Appends every drawing call of the frames that follow, each frame starting with its
-    // Clear (null: stop recording).
+    // Draws only what changed since the last frame (off by default: every frame is whole).
+    void setPartialRedrawEnabled(bool on);
+    bool isPartialRedrawEnabled() const { return partial_; }
+    // Tinted, faded, mirrored and scaled copies through baked textures (on for software
+    // renderers, where it saves most of their cost).
+    void setBakingEnabled(bool on);
+    bool isBakingEnabled() const { return baking_; }
+    // The next frame is drawn whole (its target lost its pixels, or a test wants a reference).
+    void invalidateFrame() { wholeNext_ = true; }
+    bool isSoftware() const { return software_; }
+    // Appends every drawing call of the frames that follow (null: stop recording).
     void setCallLog(std::vector<SdlCall>* log) { log_ = log; }
 
 protected:
@@ -70,43 +94,100 @@ protected:
     Size frame_;
 
 private:
-    struct Box {
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        void add(float x, float y) {
-            if (x < x0) x0 = x;
-            if (y < y0) y0 = y;
-            if (x > x1) x1 = x;
-            if (y > y1) y1 = y;
-        }
-        bool empty() const { return x1 < x0 || y1 < y0; }
+    // Targets of one level of stencil clips, as large as the biggest region yet.
+    struct MaskLevel {
+        SDL_Texture* in = nullptr;   // white where the stencil passes, black elsewhere
+        SDL_Texture* out = nullptr;  // the opposite
+        SDL_Texture* saved = nullptr;
+        int w = 0, h = 0;
     };
-    struct ClipLayer {
-        SDL_Texture* content = nullptr;
-        SDL_Texture* mask = nullptr;
-        Box contentBox, maskBox;
-        bool inMask = false;
-        bool solidMask = false;
+    struct OpenClip {
+        size_t contentStart = 0, stencilStart = 0;
+        bool inStencil = false;
+    };
+    // A thresholded stencil region made binary once: white (or black) and opaque where the
+    // alpha passes, transparent elsewhere.
+    struct BinaryMask {
+        uint64_t textureId = 0;
+        SDL_Rect src{};
+        int threshold = 0;
+        SDL_Texture* white = nullptr;
+        SDL_Texture* black = nullptr;
+        uint64_t lastFrame = 0;
     };
 
     AffineTransform pixelTransform(const AffineTransform& nodeToWorld) const;
-    void track(float x, float y);
-    SDL_Texture* currentTarget();
-    SDL_Texture* acquireTarget();
-    void releaseTarget(SDL_Texture* t);
+    SDL_Rect currentClip() const;
+    SDL_Rect clipped(const SDL_Rect& box, const SDL_Rect& clip) const;
+    bool inStencil() const { return !open_.empty() && open_.back().inStencil; }
+    void record(DrawOp& op);
+    // A copy from a texture kept in bands: from the band holding its rows (split when they
+    // cross a cut).
+    void recordBanded(DrawOp& op, Texture2D& tex);
+    // Texture coordinates moved onto the band holding them; false without an upload.
+    bool toBand(DrawOp& op, Texture2D& tex, SDL_Vertex* v, int count);
+    void recordGeometry(DrawOp& op, const SDL_Vertex* v, int count, const int* idx, int indexCount);
+
+    // Steps wholly under a later opaque step (one that writes every pixel of its box) change
+    // nothing the frame shows: they go before the frame is compared and issued.
+    void dropHidden();
+    // Wholly under one of the opaque steps dropHidden found.
+    bool covered(const SDL_Rect& r) const;
+    // Issuing.
+    void issueFrame();
+    // Leading steps two op lists share, ending outside any masked group.
+    size_t commonPrefix(const std::vector<DrawOp>& a, const DrawGeometry& ga, const std::vector<DrawOp>& b,
+                        const DrawGeometry& gb) const;
+    // In a whole frame drawn again over the last one's first steps: draws those, keeps the
+    // picture so far as the layer and returns how many steps it holds (0: none kept).
+    size_t keepLayer();
+    void issueRange(size_t from, size_t to, const std::vector<SDL_Rect>* rects);
+    size_t issueMaskGroup(size_t begin, const std::vector<SDL_Rect>* rects);
+    void issueOp(const DrawOp& op, const SDL_Rect& clip);
+    void issueCopy(const DrawOp& op);
+    void drawStencil(size_t from, size_t to, const DrawOp& group, SDL_Texture* into, bool white);
+    SDL_Texture* binaryMask(const DrawOp& op, int threshold, bool white);
+    MaskLevel& maskLevel(int depth, int w, int h);
+    void bind(SDL_Texture* target);
+    void setClip(const SDL_Rect& clip);
+    void fillRect(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode);
+    void copy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode mode, SDL_Color c, uint8_t flip = 0);
+    void geometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni, SDL_BlendMode mode);
     void clearTargets();
-    void bindTarget(SDL_Texture* target);
     bool readRect(SDL_Texture* target, int x, int y, int w, int h, std::vector<uint32_t>& out);
 
     bool fastPath_ = true;
+    bool partial_ = false;
+    bool baking_ = true;
+    bool software_ = false;
+    bool wholeNext_ = true;
     std::vector<SdlCall>* log_ = nullptr;
-    std::vector<SDL_Vertex> scratch_;
-    std::vector<ClipLayer> clips_;
+
+    // The frame being recorded and the last one issued.
+    std::vector<DrawOp> ops_, lastOps_;
+    DrawGeometry geo_, lastGeo_;
+    Color4B clear_{0, 0, 0, 255}, lastClear_{0, 0, 0, 0};
+    SDL_Texture* lastTarget_ = nullptr;
+    // The picture after a frame's first steps, kept while frames keep beginning with them.
+    SDL_Texture* layer_ = nullptr;
+    bool layerValid_ = false;
+    std::vector<DrawOp> layerOps_;
+    DrawGeometry layerGeo_;
+    std::vector<OpenClip> open_;
+    std::vector<SDL_Rect> covers_;
     struct Scissor {
         int x0, y0, x1, y1;
     };
     std::vector<Scissor> scissors_;
-    std::vector<SDL_Texture*> pool_;
-    std::vector<SDL_Texture*> allTargets_;
+
+    // Issue state.
+    SDL_Texture* bound_ = nullptr;
+    SDL_Rect boundClip_{0, 0, -2, -2};
+    std::vector<SDL_Vertex> scratchVertices_;
+    BakeCache bakes_;
+    std::vector<MaskLevel> masks_;
+    std::vector<BinaryMask> binaryMasks_;
+    uint64_t frameNo_ = 0;
 };
 
 }  // namespace eng

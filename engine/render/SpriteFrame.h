@@ -33,6 +33,10 @@ public:
     // Every pixel of the region fully opaque: drawn untinted it is a plain copy.
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool o) { opaque_ = o; }
+    // No pixel above one step of alpha (a touch area's fill): blended normally it changes
+    // nothing, so it is not drawn.
+    bool isInvisible() const { return invisible_; }
+    void setInvisible(bool i) { invisible_ = i; }
     const std::string& getName() const { return name_; }
     void setName(const std::string& n) { name_ = n; }
 
@@ -42,6 +46,7 @@ private:
     Rect rect_;
     bool rotated_ = false;
     bool opaque_ = false;
+    bool invisible_ = false;
     Vec2 offset_;
     Size original_;
     std::string name_;

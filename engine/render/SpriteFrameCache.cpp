@@ -47,6 +47,7 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistXml, Text
     const PlistValue& frames = root["frames"];
     if (!frames.isDict()) return false;
     auto& names = byFile_[sourceKey];
+    std::vector<Rect> regions;
     for (const auto& [name, f] : frames.dict()) {
         float x, y, w, h;
         if (!parsePlistRect(f["frame"].asString(), x, y, w, h)) continue;
@@ -61,10 +62,14 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistXml, Text
         // Atlases say which frames are opaque; older ones are looked at once here.
         const PlistValue& opaque = f["opaque"];
         frame->setOpaque(!opaque.isNull() ? opaque.asBool(false) : texture->isRegionOpaque(stored));
+        frame->setInvisible(f["invisible"].asBool(false));
         frame->setName(name);
         frames_[name] = frame;
         names.insert(name);
+        regions.push_back(stored);
     }
+    // A large sheet is uploaded in bands cut between its frames.
+    texture->setRegions(regions);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/render/ImageHeader.h"
 #include "engine/render/ImageLibrary.h"
 #include "engine/render/PngDecoder.h"
+#include "engine/render/Resample.h"
 #include "engine/services/FileUtils.h"
 
 namespace eng {
@@ -82,7 +83,15 @@ SDL_Surface* Texture2D::decodeFile(const std::string& fullPath, uint32_t maxSide
 }
 
 Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface) {
+    return createWithSurface(surface, surface ? surface->w : 0, surface ? surface->h : 0);
+}
+
+Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, int logicalW, int logicalH) {
     if (!surface) return nullptr;
+    if (logicalW <= 0 || logicalH <= 0) {
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* conv = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surface);
@@ -93,13 +102,25 @@ Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface) {
     t->surface_ = surface;
     t->w_ = surface->w;
     t->h_ = surface->h;
+    t->lw_ = logicalW;
+    t->lh_ = logicalH;
+    t->bandRows_ = {0, surface->h};
     t->opaque_ = allOpaque(surface);
     registry().insert(t.get());
     return t;
 }
 
-Ptr<Texture2D> Texture2D::createWithFile(const std::string& fullPath) {
-    Ptr<Texture2D> t = createWithSurface(decodeFile(fullPath, decodeCapFor(fullPath)));
+Ptr<Texture2D> Texture2D::createWithFile(const std::string& fullPath, float scaleX, float scaleY) {
+    SDL_Surface* decoded = decodeFile(fullPath, decodeCapFor(fullPath));
+    if (!decoded) return nullptr;
+    const int lw = decoded->w, lh = decoded->h;
+    const int w = resampledLength(lw, scaleX), h = resampledLength(lh, scaleY);
+    if (w != lw || h != lh) {
+        SDL_Surface* scaled = resampleArea(decoded, w, h);
+        SDL_FreeSurface(decoded);
+        decoded = scaled;
+    }
+    Ptr<Texture2D> t = createWithSurface(decoded, lw, lh);
     if (t) {
         t->path_ = fullPath;
         t->reloadable_ = true;
@@ -109,15 +130,18 @@ Ptr<Texture2D> Texture2D::createWithFile(const std::string& fullPath) {
 
 Texture2D::~Texture2D() {
     registry().erase(this);
-    for (Upload& u : uploads_) SDL_DestroyTexture(u.texture);
+    for (Upload& u : uploads_)
+        for (SDL_Texture* t : u.bands)
+            if (t) SDL_DestroyTexture(t);
     if (surface_) SDL_FreeSurface(surface_);
 }
 
 bool Texture2D::isRegionOpaque(const Rect& r) const {
     if (opaque_) return true;
     if (!surface_ || SDL_MUSTLOCK(surface_)) return false;
-    int x0 = static_cast<int>(r.getMinX()), y0 = static_cast<int>(r.getMinY());
-    int x1 = static_cast<int>(std::ceil(r.getMaxX())), y1 = static_cast<int>(std::ceil(r.getMaxY()));
+    const float kx = getStoredScaleX(), ky = getStoredScaleY();
+    int x0 = static_cast<int>(r.getMinX() * kx), y0 = static_cast<int>(r.getMinY() * ky);
+    int x1 = static_cast<int>(std::ceil(r.getMaxX() * kx)), y1 = static_cast<int>(std::ceil(r.getMaxY() * ky));
     if (x0 < 0 || y0 < 0 || x1 > w_ || y1 > h_ || x1 <= x0 || y1 <= y0) return false;
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
@@ -130,33 +154,83 @@ bool Texture2D::isRegionOpaque(const Rect& r) const {
 Size Texture2D::getContentSize() const {
     float csf = Director::getInstance()->getContentScaleFactor();
     if (csf <= 0) csf = 1;
-    return {w_ / csf, h_ / csf};
+    return {lw_ / csf, lh_ / csf};
 }
 
 SDL_Surface* Texture2D::getSurface() const {
     if (!surface_ && reloadable_ && !path_.empty()) {
         SDL_Surface* s = decodeFile(path_, decodeCapFor(path_));
         // The file must still hold the same image; anything else is not this texture.
-        if (s && (s->w != w_ || s->h != h_)) {
+        if (s && (s->w != lw_ || s->h != lh_)) {
             SDL_FreeSurface(s);
             s = nullptr;
+        }
+        if (s && isResampled()) {
+            SDL_Surface* scaled = resampleArea(s, w_, h_);
+            SDL_FreeSurface(s);
+            s = scaled;
         }
         surface_ = s;
     }
     return surface_;
 }
 
+namespace {
+// A band is made and filled in one go: about this many bytes keeps that to a few milliseconds.
+constexpr size_t kBandBytes = size_t(4) << 20;
+}  // namespace
+
+void Texture2D::setRegions(const std::vector<Rect>& regions) {
+    if (!uploads_.empty() || static_cast<size_t>(w_) * h_ * 4 < 2 * kBandBytes) return;
+    // Every atlas read from this image counts, not only the latest.
+    regions_.insert(regions_.end(), regions.begin(), regions.end());
+    // Rows a region (grown by the pixel a copy may read past it) covers cannot be cut.
+    std::vector<int> blocked(static_cast<size_t>(h_) + 1, 0);
+    const float ky = getStoredScaleY();
+    for (const Rect& r : regions_) {
+        int y0 = std::max(0, static_cast<int>(std::floor(r.getMinY() * ky)) - 1);
+        int y1 = std::min(h_, static_cast<int>(std::ceil(r.getMaxY() * ky)) + 1);
+        // A cut at row c sits between rows c-1 and c: no cut inside (y0, y1).
+        for (int c = y0 + 1; c < y1; ++c) blocked[static_cast<size_t>(c)] = 1;
+    }
+    const int target = std::max(1, static_cast<int>(kBandBytes / (static_cast<size_t>(w_) * 4)));
+    std::vector<int> rows{0};
+    int last = 0;
+    while (h_ - last > target) {
+        // The free cut nearest below the target size, else the first free one above it.
+        int cut = -1;
+        for (int c = last + target; c > last; --c)
+            if (!blocked[static_cast<size_t>(c)]) {
+                cut = c;
+                break;
+            }
+        if (cut < 0)
+            for (int c = last + target + 1; c < h_; ++c)
+                if (!blocked[static_cast<size_t>(c)]) {
+                    cut = c;
+                    break;
+                }
+        if (cut < 0) break;
+        rows.push_back(cut);
+        last = cut;
+    }
+    rows.push_back(h_);
+    bandRows_ = rows;
+}
+
+int Texture2D::bandOfRow(int y) const {
+    int b = 0;
+    while (b + 1 < bandCount() && y >= bandRows_[static_cast<size_t>(b) + 1]) ++b;
+    return b;
+}
+
 Texture2D::Upload* Texture2D::uploadFor(SDL_Renderer* r) {
     for (Upload& u : uploads_)
         if (u.renderer == r) return &u;
-    SDL_Surface* pixels = getSurface();
-    if (!pixels) return nullptr;
-    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w_, h_);
-    if (!tex) return nullptr;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    // Nearest: atlas neighbours never bleed in, and software and hardware sample alike.
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-    uploads_.push_back({r, tex, 0});
+    if (!getSurface()) return nullptr;
+    Upload u{r, std::vector<SDL_Texture*>(static_cast<size_t>(bandCount()), nullptr),
+             std::vector<uint64_t>(static_cast<size_t>(bandCount()), 0), 0};
+    uploads_.push_back(u);
     return &uploads_.back();
 }
 
@@ -164,11 +238,27 @@ bool Texture2D::copyRows(Upload& u, int rows) {
     if (u.rowsDone >= h_) return true;
     SDL_Surface* pixels = getSurface();
     if (!pixels) return false;
-    int n = std::min(rows, h_ - u.rowsDone);
-    SDL_Rect band{0, u.rowsDone, w_, n};
-    const uint8_t* src = static_cast<const uint8_t*>(pixels->pixels) + static_cast<size_t>(u.rowsDone) * pixels->pitch;
-    if (SDL_UpdateTexture(u.texture, &band, src, pixels->pitch) != 0) return false;
-    u.rowsDone += n;
+    int left = rows;
+    while (left > 0 && u.rowsDone < h_) {
+        const int b = bandOfRow(u.rowsDone);
+        const int top = bandTop(b), bottom = bandBottom(b);
+        SDL_Texture*& tex = u.bands[static_cast<size_t>(b)];
+        if (!tex) {
+            tex = SDL_CreateTexture(u.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w_, bottom - top);
+            if (!tex) return false;
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            // Nearest: atlas neighbours never bleed in, and software and hardware sample alike.
+            SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+            static uint64_t nextId = 0;
+            u.ids[static_cast<size_t>(b)] = ++nextId;
+        }
+        int n = std::min(left, bottom - u.rowsDone);
+        SDL_Rect band{0, u.rowsDone - top, w_, n};
+        const uint8_t* src = static_cast<const uint8_t*>(pixels->pixels) + static_cast<size_t>(u.rowsDone) * pixels->pitch;
+        if (SDL_UpdateTexture(tex, &band, src, pixels->pitch) != 0) return false;
+        u.rowsDone += n;
+        left -= n;
+    }
     if (u.rowsDone < h_) return false;
     bool everyUploadDone = std::all_of(uploads_.begin(), uploads_.end(), [this](const Upload& o) { return o.rowsDone >= h_; });
     if (reloadable_ && everyUploadDone) {
@@ -183,12 +273,36 @@ SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
     Upload* u = uploadFor(r);
     if (!u) return nullptr;
     if (u->rowsDone < h_ && !copyRows(*u, h_)) return nullptr;
-    return u->texture;
+    return u->bands.empty() ? nullptr : u->bands[0];
+}
+
+SDL_Texture* Texture2D::bandFor(SDL_Renderer* r, int y0, int y1, int& top, uint64_t& id) {
+    Upload* u = uploadFor(r);
+    if (!u || (u->rowsDone < h_ && !copyRows(*u, h_))) return nullptr;
+    const int b = bandOfRow(std::max(0, y0));
+    if (y1 > bandBottom(b) && y1 > y0) return nullptr;
+    top = bandTop(b);
+    id = u->ids[static_cast<size_t>(b)];
+    return u->bands[static_cast<size_t>(b)];
 }
 
 bool Texture2D::uploadAhead(SDL_Renderer* r, int rows) {
     Upload* u = uploadFor(r);
     return u && copyRows(*u, std::max(1, rows));
+}
+
+void Texture2D::dropPixelsIfReloadable() {
+    if (!surface_ || !reloadable_) return;
+    for (const Upload& u : uploads_)
+        if (u.rowsDone < h_) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
+
+uint64_t Texture2D::uploadId(SDL_Renderer* r) const {
+    for (const Upload& u : uploads_)
+        if (u.renderer == r) return u.ids.empty() ? 0 : u.ids[0];
+    return 0;
 }
 
 bool Texture2D::isUploadedTo(SDL_Renderer* r) const {
@@ -200,7 +314,9 @@ bool Texture2D::isUploadedTo(SDL_Renderer* r) const {
 void Texture2D::surfaceChanged() {
     reloadable_ = false;  // the pixels were changed in memory: they are the only copy
     opaque_ = surface_ && allOpaque(surface_);
-    for (Upload& u : uploads_) SDL_DestroyTexture(u.texture);
+    for (Upload& u : uploads_)
+        for (SDL_Texture* t : u.bands)
+            if (t) SDL_DestroyTexture(t);
     uploads_.clear();
 }
 
@@ -208,7 +324,8 @@ void Texture2D::forgetRenderer(SDL_Renderer* r) {
     for (Texture2D* t : registry()) {
         for (auto it = t->uploads_.begin(); it != t->uploads_.end();) {
             if (it->renderer == r) {
-                SDL_DestroyTexture(it->texture);
+                for (SDL_Texture* b : it->bands)
+                    if (b) SDL_DestroyTexture(b);
                 it = t->uploads_.erase(it);
             } else {
                 ++it;

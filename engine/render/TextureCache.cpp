@@ -3,8 +3,13 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
+#include "engine/core/Director.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/MainQueue.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Resample.h"
 #include "engine/services/FileUtils.h"
 
 namespace eng {
@@ -37,14 +42,29 @@ std::string TextureCache::keyFor(const std::string& name) const {
     return FileUtils::getInstance()->fullPathForFilename(name);
 }
 
-Texture2D* TextureCache::addImage(const std::string& name) {
+void TextureCache::frameScale(float& sx, float& sy) const {
+    sx = sy = 1;
+    Director* d = Director::getInstance();
+    Renderer* r = d->getRenderer();
+    if (!resampleToFrame_ || !r || r->isNull()) return;
+    const float csf = d->getContentScaleFactor() > 0 ? d->getContentScaleFactor() : 1.0f;
+    const AffineTransform t = d->getDesignToFrameTransform();
+    auto snap = [](float s) { return std::fabs(s - 1.0f) < 1e-3f ? 1.0f : s; };
+    if (t.a > 0 && t.d > 0) sx = snap(t.a / csf), sy = snap(t.d / csf);
+}
+
+Texture2D* TextureCache::addImage(const std::string& name) { return addImage(name, true); }
+
+Texture2D* TextureCache::addImage(const std::string& name, bool toFrameScale) {
     auto known = textures_.find(name);
     if (known != textures_.end()) return known->second.get();
     std::string key = keyFor(name);
     if (key.empty()) return nullptr;
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second.get();
-    Ptr<Texture2D> t = Texture2D::createWithFile(key);
+    float sx = 1, sy = 1;
+    if (toFrameScale) frameScale(sx, sy);
+    Ptr<Texture2D> t = Texture2D::createWithFile(key, sx, sy);
     if (!t) return nullptr;
     textures_[key] = t;
     return t.get();
@@ -78,7 +98,9 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;  // shutting down: the waiters are never called
-        jobs_.push_back({key, Texture2D::decodeCapFor(key)});
+        Job job{key, Texture2D::decodeCapFor(key)};
+        frameScale(job.scaleX, job.scaleY);
+        jobs_.push_back(job);
         if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
     }
     cv_.notify_one();
@@ -95,6 +117,16 @@ void TextureCache::workerLoop() {
             jobs_.pop_front();
         }
         SDL_Surface* surface = Texture2D::decodeFile(job.key, job.maxSide);
+        // Resampled here too: a sheet at the w1600 scale takes tens of milliseconds.
+        int lw = surface ? surface->w : 0, lh = surface ? surface->h : 0;
+        if (surface) {
+            const int w = resampledLength(lw, job.scaleX), h = resampledLength(lh, job.scaleY);
+            if (w != lw || h != lh) {
+                SDL_Surface* scaled = resampleArea(surface, w, h);
+                SDL_FreeSurface(surface);
+                surface = scaled;
+            }
+        }
         {
             // Stopped while decoding: the result goes nowhere.
             std::lock_guard<std::mutex> lock(mutex_);
@@ -103,14 +135,14 @@ void TextureCache::workerLoop() {
                 return;
             }
         }
-        MainQueue::post([this, key = job.key, surface] {
+        MainQueue::post([this, key = job.key, surface, lw, lh] {
             Ptr<Texture2D> t;
             auto existing = textures_.find(key);
             if (existing != textures_.end()) {
                 t = existing->second;
                 if (surface) SDL_FreeSurface(surface);
             } else {
-                t = Texture2D::createWithSurface(surface);
+                t = Texture2D::createWithSurface(surface, lw, lh);
                 if (t) {
                     t->setPath(key);
                     t->setReloadableFromFile(true);

@@ -58,6 +58,7 @@ bool Window::open(const WindowConfig& c) {
         window_ = nullptr;
         return false;
     }
+    renderer_->setPartialRedrawEnabled(c.partialRedraw);
     aspect_ = static_cast<float>(c.width) / static_cast<float>(c.height);
     relayout();
     Director::getInstance()->setRenderer(renderer_.get());

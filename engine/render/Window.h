@@ -26,6 +26,8 @@ struct WindowConfig {
     // Shrinks the size, keeping its aspect, when the desktop is smaller (a 1136-point-tall
     // window does not fit most laptop screens).
     bool fitToDisplay = false;
+    // Each frame draws again only where it differs from the last (see SdlRenderer).
+    bool partialRedraw = true;
 };
 
 class Window {

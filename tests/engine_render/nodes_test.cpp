@@ -1,5 +1,6 @@
 // nodes_test.cpp: what the render nodes promise, checked on offscreen pixels: nine-slice
 // corners, circular and inverted clips, wrapping labels, bars, sprites and gradients.
+#include <algorithm>
 #include <cmath>
 
 #include "RenderFixture.h"
@@ -14,6 +15,7 @@
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/RenderTestScene.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 
@@ -151,6 +153,32 @@ TEST_F(NodesTest, ClippedSemiTransparentContentKeepsItsColour) {
     rt::Picture pic = frame(scene.get());
     // White at half opacity over black: about 128 grey, not darker.
     EXPECT_NEAR(rt::channel(pic.atUp(50, 50), 16), 128, 3);
+}
+
+// An upright rectangle stencil is only a clip rectangle; a circle is drawn into colour masks
+// that copy back what it discards, and no pixels are read back from the frame.
+TEST_F(NodesTest, ARectangleStencilIsAScissorAndOtherShapesUseMasks) {
+    for (bool circle : {false, true}) {
+        auto stencil = DrawNode::create();
+        if (circle) stencil->drawSolidCircle({100, 100}, 60, 0, 64, {1, 1, 1, 1});
+        else stencil->drawSolidRect({40, 40}, {160, 160}, {1, 1, 1, 1});
+        auto clip = ClippingNode::create(stencil.get());
+        clip->addChild(LayerColor::create({255, 0, 0, 255}, 320, 320).get());
+        auto sc = Scene::create();
+        sc->addChild(clip.get());
+        std::vector<SdlCall> calls;
+        renderer->setCallLog(&calls);
+        rt::Picture pic = frame(sc.get());
+        renderer->setCallLog(nullptr);
+        size_t masked = std::count_if(calls.begin(), calls.end(), [](const SdlCall& c) {
+            return c.kind == SdlCall::Kind::Copy && (c.blend == SDL_BLENDMODE_MOD || c.blend == SDL_BLENDMODE_ADD);
+        });
+        EXPECT_EQ(masked > 0, circle);
+        EXPECT_EQ(rt::rgb(pic.atUp(100, 100)), 0xff0000u) << circle;
+        EXPECT_EQ(rt::rgb(pic.atUp(45, 45)), circle ? 0u : 0xff0000u);  // a corner of the box
+        EXPECT_EQ(rt::rgb(pic.atUp(30, 100)), 0u) << circle;
+        EXPECT_EQ(rt::rgb(pic.atUp(100, 170)), 0u) << circle;
+    }
 }
 
 TEST_F(NodesTest, LongLabelWrapsAtItsMaximumWidth) {

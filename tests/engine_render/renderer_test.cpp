@@ -62,18 +62,37 @@ TEST_F(RendererTest, FastPathDrawsTheSamePixelsAsGeometry) {
     EXPECT_EQ(differing, 0u) << "worst channel difference " << worst;
 }
 
-TEST_F(RendererTest, RotatedOrFlippedQuadsTakeTheGeometryPath) {
+TEST_F(RendererTest, FlippedQuadsAreMirrorImagesAndTurnedOnesTakeTheGeometryPath) {
     auto sc = Scene::create();
-    auto a = Sprite::create(RenderTestScene::kBoxTexture);
-    a->setRotation(10);
-    auto b = Sprite::create(RenderTestScene::kBoxTexture);
-    b->setFlippedY(true);
-    sc->addChild(a.get());
-    sc->addChild(b.get());
+    auto turned = Sprite::create(RenderTestScene::kBoxTexture);
+    turned->setRotation(10);
+    turned->setPosition(200, 200);
+    sc->addChild(turned.get());
+    struct Case {
+        float x, y;
+        bool flipX, flipY;
+    } cases[] = {{40, 40, false, false}, {120, 40, true, false}, {40, 120, false, true}, {120, 120, true, true}};
+    for (const Case& c : cases) {
+        auto s = Sprite::create(RenderTestScene::kBoxTexture);
+        s->setPosition(c.x, c.y);
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        sc->addChild(s.get());
+    }
     renderer->stats() = {};
-    frame(sc.get());
-    EXPECT_EQ(renderer->stats().quads, 2u);
-    EXPECT_EQ(renderer->stats().fastQuads, 0u);
+    rt::Picture p = frame(sc.get());
+    EXPECT_EQ(renderer->stats().quads, 5u);
+    EXPECT_EQ(renderer->stats().triangles, 2u);  // only the turned one
+    // Each flipped box, pixel for pixel, is the plain one mirrored (boxes are 64 wide, centred).
+    for (int k = 1; k < 4; ++k)
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const Case& c = cases[k];
+                int mx = c.flipX ? 63 - x : x, my = c.flipY ? 63 - y : y;
+                uint32_t plain = p.atUp(8 + mx, 8 + my);
+                uint32_t flipped = p.atUp(static_cast<int>(c.x) - 32 + x, static_cast<int>(c.y) - 32 + y);
+                ASSERT_EQ(rt::rgb(flipped), rt::rgb(plain)) << "case " << k << " at " << x << "," << y;
+            }
 }
 
 TEST_F(RendererTest, AFrameWithNothingChangedDrawsNothingNew) {
@@ -92,6 +111,27 @@ TEST_F(RendererTest, AFrameWithNothingChangedDrawsNothingNew) {
     d->getRunningScene()->getChildren().back()->setPositionX(100);
     d->mainLoop(1.0f / 60);
     EXPECT_EQ(renderer->stats().framesDrawn, drawn + 1);
+}
+
+// Preparing a scene ahead sends its textures up and lays out its text, and draws nothing.
+TEST_F(RendererTest, PreparingAScenePutsItsTexturesUpWithoutDrawing) {
+    rt::Picture before = frame(unscaledScene().get());
+    auto next = Scene::create();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0xff40c080u);
+    auto tex = Texture2D::createWithSurface(s);
+    auto sprite = Sprite::createWithTexture(tex.get());
+    sprite->setPosition(128, 128);
+    next->addChild(sprite.get());
+    ASSERT_FALSE(tex->isUploadedTo(renderer->sdl()));
+    renderer->stats() = {};
+    renderer->prepare(*next);
+    EXPECT_TRUE(tex->isUploadedTo(renderer->sdl()));
+    EXPECT_EQ(renderer->stats().quads, 0u);
+    EXPECT_EQ(pixels().px, before.px);
+    // Its first frame then draws it as usual.
+    rt::Picture after = frame(next.get());
+    EXPECT_EQ(rt::rgb(after.atUp(128, 128)), 0x40c080u);
 }
 
 TEST_F(RendererTest, NullRendererDrawsNoPixels) {

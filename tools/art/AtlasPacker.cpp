@@ -102,6 +102,22 @@ static bool frameOpaque(const PackItem& it) {
     return true;
 }
 
+// At most one step of alpha anywhere (a touch area's fill): blended it leaves every pixel as
+// it was, so the game need not draw it.
+static bool frameInvisible(const PackItem& it) {
+    cairo_surface_t* img = it.image;
+    if (cairo_image_surface_get_format(img) != CAIRO_FORMAT_ARGB32) return false;
+    cairo_surface_flush(img);
+    const unsigned char* data = cairo_image_surface_get_data(img);
+    int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < imgH(it); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+        for (int x = 0; x < imgW(it); ++x)
+            if ((row[x] >> 24) > 1) return false;
+    }
+    return true;
+}
+
 std::string atlasPlist(const std::vector<PackItem>& items, const PackResult& r,
                        const std::string& textureName) {
     std::vector<const PackItem*> sorted;
@@ -117,6 +133,7 @@ std::string atlasPlist(const std::vector<PackItem>& items, const PackResult& r,
           << "      <key>frame</key><string>{{" << it->x << "," << it->y << "},{" << w << "," << h << "}}</string>\n"
           << "      <key>offset</key><string>{0,0}</string>\n"
           << "      <key>opaque</key>" << (frameOpaque(*it) ? "<true/>" : "<false/>") << "\n"
+          << (frameInvisible(*it) ? "      <key>invisible</key><true/>\n" : "")
           << "      <key>rotated</key><false/>\n"
           << "      <key>sourceSize</key><string>{" << w << "," << h << "}</string>\n"
           << "    </dict>\n";

@@ -1,0 +1,73 @@
+// BakeCache.h: texture regions drawn once with their tint, opacity, mirroring and size, so a
+// frame copies them pixel for pixel: on SDL's software renderer a copy that tints, fades or
+// scales costs four to five times a plain blended copy.
+#pragma once
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+namespace eng {
+
+class BakeCache {
+public:
+    struct Key {
+        uint64_t textureId = 0;
+        SDL_Rect src{};
+        int w = 0, h = 0;
+        SDL_Color color{255, 255, 255, 255};
+        uint8_t flip = 0;
+        bool operator==(const Key& o) const {
+            return textureId == o.textureId && src.x == o.src.x && src.y == o.src.y && src.w == o.src.w &&
+                   src.h == o.src.h && w == o.w && h == o.h && color.r == o.color.r && color.g == o.color.g &&
+                   color.b == o.color.b && color.a == o.color.a && flip == o.flip;
+        }
+    };
+
+    BakeCache() = default;
+    ~BakeCache();
+    BakeCache(const BakeCache&) = delete;
+    BakeCache& operator=(const BakeCache&) = delete;
+
+    // The renderer the bakes are made on, and the largest bake (the scratch texture's size).
+    void attach(SDL_Renderer* r, int maxW, int maxH);
+    // Drops every bake (the renderer or the frame size changes).
+    void clear();
+
+    // The region of `source` drawn at w x h with the key's colour, opacity and mirroring,
+    // straight alpha, at (0, 0) of the returned texture. A bake asked for again (in this frame
+    // or the one before) is kept; others go to a scratch texture, valid until the next call.
+    // Leaves the render target changed; null when the size is beyond the largest bake.
+    // keep: kept at once (a scene prepared ahead of its first frame).
+    SDL_Texture* bake(const Key& k, SDL_Texture* source, bool keep = false);
+    // After each drawn frame: bakes unused for a while go, and the oldest beyond the budget.
+    void endFrame();
+    size_t keptBytes() const { return bytes_; }
+    size_t keptCount() const { return kept_.size(); }
+    // Bakes made this session (kept and scratch), for tests.
+    uint64_t bakesMade() const { return made_; }
+
+private:
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        uint64_t lastFrame = 0;
+        size_t bytes = 0;
+    };
+    bool render(const Key& k, SDL_Texture* source, SDL_Texture* into);
+
+    SDL_Renderer* renderer_ = nullptr;
+    int maxW_ = 0, maxH_ = 0;
+    SDL_Texture* scratch_ = nullptr;  // grown as bakes need, up to the largest
+    int scratchW_ = 0, scratchH_ = 0;
+    std::unordered_map<Key, Entry, KeyHash> kept_;
+    std::unordered_map<Key, uint64_t, KeyHash> seen_;  // asked for once: the frame it was
+    uint64_t frame_ = 1;
+    size_t bytes_ = 0;
+    uint64_t made_ = 0;
+};
+
+}  // namespace eng
