@@ -78,8 +78,7 @@ int runHeadless(const Options& o) {
             d->setRenderer(offscreen.get());
             driver.setShotHandler([r = offscreen.get()](const std::string& path) { return r->savePng(path); });
         } else {
-            std::fprintf(stderr, "tavora: no offscreen surface; drawing nothing, shot is off
-");
+            std::fprintf(stderr, "tavora: no offscreen surface; drawing nothing, shot is off\n");
             d->setRenderer(&nullRenderer);
         }
     };

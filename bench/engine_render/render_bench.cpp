@@ -130,7 +130,9 @@ struct Bench {
         engine = OffscreenRenderer::create(kW, kH);
         Director::getInstance()->setRenderer(engine.get());
         scene = boardScene(csf);
-        engineFrame(*engine, scene.get());  // uploads and label layout happen once
+        // Uploads, label layout and the bakes of tinted copies happen in the first frames
+        // only; the frame logged is one the engine draws again unchanged every time.
+        for (int i = 0; i < 3; ++i) engineFrame(*engine, scene.get());
         engine->setCallLog(&calls);
         engineFrame(*engine, scene.get());
         engine->setCallLog(nullptr);

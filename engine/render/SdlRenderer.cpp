@@ -937,9 +937,10 @@ void SdlRenderer::issueCopy(const DrawOp& op) {
     SDL_Texture* frame = bound_;
     const SDL_Rect clip = boundClip_;
     BakeCache::Key k{op.textureId, op.src, op.dst.w, op.dst.h, op.color, op.flip};
+    const uint64_t madeBefore = bakes_.bakesMade();
     SDL_Texture* baked = bakes_.bake(k, op.texture);
-    if (log_ && baked) {
-        // The bake as calls, so a replay does the same work.
+    if (log_ && baked && bakes_.bakesMade() != madeBefore) {
+        // A bake made now, as calls, so a replay does the same work; a kept one costs nothing.
         SdlCall t;
         t.kind = SdlCall::Kind::Target, t.texture = baked;
         log_->push_back(t);
