@@ -87,6 +87,8 @@ struct Game {
         eng::Clock::getInstance().setVirtual(true);
         renderer = eng::OffscreenRenderer::create(w, h);
         if (!renderer) return false;
+        // As the game draws: a frame again only where it changed (TAVORA_BENCH_FULL_REDRAW=1: whole).
+        renderer->setPartialRedrawEnabled(std::getenv("TAVORA_BENCH_FULL_REDRAW") == nullptr);
         d->setRenderer(renderer.get());
         bridge = std::make_unique<AutomationBridge>(&RecordingPlatform::shared());
         app = std::make_unique<AppDelegate>();
