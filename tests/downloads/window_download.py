@@ -24,7 +24,7 @@ from download_scenarios import IDS, Player, build_content  # noqa: E402
 from reward_screens import read_png  # noqa: E402
 from server_fixture import Server  # noqa: E402
 from tavora_driver import find_named  # noqa: E402
-from window_replay import xdo, xwd_to_png  # noqa: E402
+from window_replay import click_at, grab_screen, xdo  # noqa: E402
 
 W, H = 640, 1136
 
@@ -74,18 +74,11 @@ def main():
             ox, oy = int(gw.get("X", 0)), int(gw.get("Y", 0))
 
             def tap(x, y):
-                xdo("mousemove", ox + int(round(x)), oy + int(round(H - y)))
-                time.sleep(0.05)
-                xdo("mousedown", 1)
-                time.sleep(0.05)
-                xdo("mouseup", 1)
+                click_at(ox + x, oy + H - y)
 
             def shot(label):
-                xwd = os.path.join(args.out, "screen.xwd")
-                subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
                 png = os.path.join(args.out, "window-%s.png" % label)
-                xwd_to_png(xwd, png)
-                os.remove(xwd)
+                grab_screen(args.out, png)
                 shots[label] = png
 
             time.sleep(9.0)  # the splash and its sheets

@@ -61,6 +61,23 @@ def xdo(*args):
     return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True).stdout.strip()
 
 
+def click_at(sx, sy):
+    """A player's tap at screen pixel (sx, sy): the pointer moves there, presses and releases."""
+    xdo("mousemove", int(round(sx)), int(round(sy)))
+    time.sleep(0.05)
+    xdo("mousedown", 1)
+    time.sleep(0.05)
+    xdo("mouseup", 1)
+
+
+def grab_screen(work_dir, png):
+    """The whole X screen as a PNG (through a scratch xwd file in work_dir)."""
+    xwd = os.path.join(work_dir, "screen.xwd")
+    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
+    xwd_to_png(xwd, png)
+    os.remove(xwd)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tavora", required=True)

@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "menus"))
 from reward_screens import read_png  # noqa: E402
 from tavora_driver import Program, headless_args  # noqa: E402
-from window_replay import xdo, xwd_to_png  # noqa: E402
+from window_replay import click_at, grab_screen, xdo  # noqa: E402
 
 SIZE = "640x1136"
 DAY = 86400
@@ -91,18 +91,11 @@ def window_run(exe, out, data, name, pos, close_early):
         ox, oy = int(g.get("X", 0)), int(g.get("Y", 0))
 
         def tap(p):
-            xdo("mousemove", ox + int(round(p[0])), oy + int(round(h - p[1])))
-            time.sleep(0.05)
-            xdo("mousedown", 1)
-            time.sleep(0.05)
-            xdo("mouseup", 1)
+            click_at(ox + p[0], oy + h - p[1])
 
         def shot(label):
-            xwd = os.path.join(out, "screen.xwd")
-            subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
             png = os.path.join(out, "%s-%s.png" % (name, label))
-            xwd_to_png(xwd, png)
-            os.remove(xwd)
+            grab_screen(out, png)
             shots[label] = (png, ox, oy)
             return png
 

@@ -33,7 +33,7 @@ from reward_screens import read_png  # noqa: E402
 from server_client import Client  # noqa: E402
 from server_fixture import Server  # noqa: E402
 from signin_scenarios import EMAIL, PASSWORD, Game  # noqa: E402
-from window_replay import xdo, xwd_to_png  # noqa: E402
+from window_replay import click_at, grab_screen, xdo  # noqa: E402
 
 W, H = 640, 1136
 BROWSER_X = 660  # the browser's window sits right of the game's
@@ -162,18 +162,11 @@ def main():
         print("the game's window: %s" % geo)
 
         def tap(x, y):
-            xdo("mousemove", ox + int(round(x)), oy + int(round(H - y)))
-            time.sleep(0.05)
-            xdo("mousedown", 1)
-            time.sleep(0.05)
-            xdo("mouseup", 1)
+            click_at(ox + x, oy + H - y)
 
         def shot(label):
-            xwd = os.path.join(out, "screen.xwd")
-            subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
             png = os.path.join(out, "window-signin-%s.png" % label)
-            xwd_to_png(xwd, png)
-            os.remove(xwd)
+            grab_screen(out, png)
             shots[label] = png
 
         def white_in_row_end(label):
