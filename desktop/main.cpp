@@ -92,6 +92,9 @@ int runHeadless(const Options& o) {
     AutomationBridge bridge(&recorder);
     if (o.realDownloads) recorder.setDownloadForwarder(&desktop);
     AppDelegate app;
+    // Before the launch: the splash's sheets are resampled to the scale of the renderer's frame
+    // as they load, and without a renderer they would stay at the art's own size.
+    attachRenderer();
     if (o.engineTest) {
         d->runWithScene(EngineTestScene::create());
     } else {
@@ -102,7 +105,6 @@ int runHeadless(const Options& o) {
         app.applicationDidFinishLaunching();
         if (o.realSignIn) desktop.resumeKeptLogin();
     }
-    attachRenderer();
     // TAVORA_FRAME_LOG=FILE: every frame's duration (ms), one a line, for frame-time figures.
     std::vector<double> frameTimes;
     const char* frameLog = std::getenv("TAVORA_FRAME_LOG");
