@@ -26,6 +26,26 @@ struct PartialCase {
 
 class PartialRedrawTest : public rt::RenderTest, public ::testing::WithParamInterface<PartialCase> {
 protected:
+    // The test's renderer draws only what changed; the one returned draws whole frames.
+    std::unique_ptr<OffscreenRenderer> partialBesideWhole(const PartialCase& c) {
+        setFrame(c.w, c.h, 640, 1136, 1);
+        renderer->setPartialRedrawEnabled(true);
+        renderer->setBakingEnabled(c.baking);
+        auto whole = OffscreenRenderer::create(c.w, c.h);
+        if (whole) whole->setBakingEnabled(c.baking);
+        return whole;
+    }
+    // The frame just drawn, pixel for pixel the scene drawn whole.
+    void expectSameAsWhole(Scene* scene, OffscreenRenderer& whole, int frame) {
+        whole.beginFrame({0, 0, 0, 255});
+        scene->visit(whole, AffineTransform(), true);
+        whole.endFrame();
+        rt::Picture got = pixels(), want;
+        ASSERT_TRUE(whole.readPixels(want.px, want.w, want.h));
+        ASSERT_EQ(got.px.size(), want.px.size());
+        for (size_t i = 0; i < got.px.size(); ++i)
+            ASSERT_EQ(got.px[i], want.px[i]) << "frame " << frame << " at " << i % want.w << "," << i / want.w;
+    }
     // Something different moves in every part of the scene.
     static void animate(Scene* s) {
         auto node = [s](const char* name) { return s->getChildByName(name); };
@@ -59,12 +79,8 @@ protected:
 
 TEST_P(PartialRedrawTest, EveryFrameHasThePixelsOfAWholeRedraw) {
     const PartialCase& c = GetParam();
-    setFrame(c.w, c.h, 640, 1136, 1);
-    renderer->setPartialRedrawEnabled(true);
-    renderer->setBakingEnabled(c.baking);
-    auto whole = OffscreenRenderer::create(c.w, c.h);
+    auto whole = partialBesideWhole(c);
     ASSERT_TRUE(whole);
-    whole->setBakingEnabled(c.baking);
     Director* d = Director::getInstance();
     auto scene = RenderTestScene::create();
     ASSERT_TRUE(scene);
@@ -74,14 +90,8 @@ TEST_P(PartialRedrawTest, EveryFrameHasThePixelsOfAWholeRedraw) {
     for (int f = 0; f < frames; ++f) {
         step(scene.get(), f);
         d->mainLoop(1.0f / 60);
-        whole->beginFrame({0, 0, 0, 255});
-        scene->visit(*whole, AffineTransform(), true);
-        whole->endFrame();
-        rt::Picture got = pixels(), want;
-        ASSERT_TRUE(whole->readPixels(want.px, want.w, want.h));
-        ASSERT_EQ(got.px.size(), want.px.size());
-        for (size_t i = 0; i < got.px.size(); ++i)
-            ASSERT_EQ(got.px[i], want.px[i]) << "frame " << f << " at " << i % c.w << "," << i / c.w;
+        expectSameAsWhole(scene.get(), *whole, f);
+        if (HasFatalFailure()) return;
     }
     // Most frames drew only a part.
     const RenderStats& s = renderer->stats();
@@ -94,12 +104,8 @@ TEST_P(PartialRedrawTest, EveryFrameHasThePixelsOfAWholeRedraw) {
 // and copied, not drawn again, and the frames still equal whole redraws.
 TEST_P(PartialRedrawTest, AFadeOverAStillSceneCopiesTheSceneKeptAsALayer) {
     const PartialCase& c = GetParam();
-    setFrame(c.w, c.h, 640, 1136, 1);
-    renderer->setPartialRedrawEnabled(true);
-    renderer->setBakingEnabled(c.baking);
-    auto whole = OffscreenRenderer::create(c.w, c.h);
+    auto whole = partialBesideWhole(c);
     ASSERT_TRUE(whole);
-    whole->setBakingEnabled(c.baking);
     Director* d = Director::getInstance();
     auto scene = RenderTestScene::create();
     ASSERT_TRUE(scene);
@@ -116,13 +122,8 @@ TEST_P(PartialRedrawTest, AFadeOverAStillSceneCopiesTheSceneKeptAsALayer) {
         renderer->setCallLog(nullptr);
         if (f == 0) firstCalls = calls.size();
         lastCalls = calls.size();
-        whole->beginFrame({0, 0, 0, 255});
-        scene->visit(*whole, AffineTransform(), true);
-        whole->endFrame();
-        rt::Picture got = pixels(), want;
-        ASSERT_TRUE(whole->readPixels(want.px, want.w, want.h));
-        for (size_t i = 0; i < got.px.size(); ++i)
-            ASSERT_EQ(got.px[i], want.px[i]) << "frame " << f << " at " << i % c.w << "," << i / c.w;
+        expectSameAsWhole(scene.get(), *whole, f);
+        if (HasFatalFailure()) return;
     }
     // The scene's particles move, the rest is copied from the layer.
     EXPECT_LT(lastCalls * 3, firstCalls);
