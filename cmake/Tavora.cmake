@@ -47,8 +47,8 @@ function(tavora_test name)
   if(NOT present)
     return()
   endif()
-  add_executable(${name} ${present})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(${name} ${present} "${PROJECT_SOURCE_DIR}/tests/common/TestMain.cpp")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} eng_core GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy"
                ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:dummy")
