@@ -1,6 +1,8 @@
 // SplashScene.cpp: the start-up sequence: services in order, art, sounds, sheets, move on.
 #include "app/SplashScene.h"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <cstdio>
 #include <future>
@@ -17,6 +19,7 @@
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Resample.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
@@ -55,17 +58,35 @@ bool SplashScene::init() {
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
     // The first frame waits for the splash's two pictures: they decode on helper threads
-    // while this one starts the game's services, then go into the texture cache, where the
+    // while this one starts the game's services, resampled to the frame's scale there (drawn
+    // scaled, every first frame would bake them), then go into the texture cache, where the
     // sheet's frames and the logo's sprite find them.
+    struct Decoded {
+        SDL_Surface* pixels = nullptr;
+        int imageW = 0, imageH = 0;  // the art's own size, which frame rects refer to
+    };
     struct Ahead {
         std::string path;
-        std::future<SDL_Surface*> pixels;
+        std::future<Decoded> decoded;
     };
-    auto decodeAhead = [](const char* name) {
+    float sx = 1, sy = 1;
+    eng::TextureCache::getInstance()->frameScale(sx, sy);
+    auto decodeAhead = [sx, sy](const char* name) {
         Ahead a{eng::FileUtils::getInstance()->fullPathForFilename(name), {}};
         if (!a.path.empty())
-            a.pixels = std::async(std::launch::async, [path = a.path, cap = eng::Texture2D::decodeCapFor(a.path)] {
-                return eng::Texture2D::decodeFile(path, cap);
+            a.decoded = std::async(std::launch::async, [path = a.path, cap = eng::Texture2D::decodeCapFor(a.path), sx, sy] {
+                Decoded d;
+                d.pixels = eng::Texture2D::decodeFile(path, cap);
+                if (!d.pixels) return d;
+                d.imageW = d.pixels->w, d.imageH = d.pixels->h;
+                const int w = eng::resampledLength(d.imageW, sx), h = eng::resampledLength(d.imageH, sy);
+                if (w != d.imageW || h != d.imageH) {
+                    if (SDL_Surface* scaled = eng::resampleArea(d.pixels, w, h)) {
+                        SDL_FreeSurface(d.pixels);
+                        d.pixels = scaled;
+                    }
+                }
+                return d;
             });
         return a;
     };
@@ -79,8 +100,10 @@ bool SplashScene::init() {
     loadedTextures_ = 0;
 
     for (Ahead* a : {&sheet, &logoArt}) {
-        if (!a->pixels.valid()) continue;
-        if (eng::Ptr<eng::Texture2D> t = eng::Texture2D::createWithSurface(a->pixels.get())) {
+        if (!a->decoded.valid()) continue;
+        Decoded d = a->decoded.get();
+        if (!d.pixels) continue;
+        if (eng::Ptr<eng::Texture2D> t = eng::Texture2D::createWithSurface(d.pixels, d.imageW, d.imageH)) {
             t->setReloadableFromFile(true);
             eng::TextureCache::getInstance()->addTexture(a->path, t.get());
         }

@@ -57,34 +57,47 @@ Taps makeTaps(int srcN, int dstN) {
     return t;
 }
 
-// One source row, premultiplied (alpha scaled to 0..65535, colour c * a), resampled across.
-void resampleRow(const uint32_t* row, const Taps& taps, int dstW, uint16_t* out) {
+// Four channels of one pixel: alpha scaled to 0..65535 and colour times alpha, in the order
+// a, r, g, b. Sums of them times weights stay below 2^32.
+using Px = uint32_t __attribute__((vector_size(16)));
+
+Px premultiplied(uint32_t p) {
+    const uint32_t a = p >> 24;
+    return Px{a * 257, (p >> 16 & 255) * a, (p >> 8 & 255) * a, (p & 255) * a};
+}
+
+// One source row, premultiplied, resampled across.
+void resampleRow(const uint32_t* row, int srcW, const Taps& taps, int dstW, Px* pm, Px* out) {
+    for (int x = 0; x < srcW; ++x) pm[x] = premultiplied(row[x]);
+    constexpr uint32_t half = kOne / 2;
     for (int i = 0; i < dstW; ++i) {
-        uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
         const uint32_t n = taps.count[i];
         const int* src = &taps.src[taps.first[i]];
         const uint32_t* w = &taps.weight[taps.first[i]];
-        for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t p = row[src[k]];
-            const uint32_t a = p >> 24;
-            sa += a * 257 * w[k];
-            sr += (p >> 16 & 255) * a * w[k];
-            sg += (p >> 8 & 255) * a * w[k];
-            sb += (p & 255) * a * w[k];
-        }
-        constexpr uint32_t half = kOne / 2;
-        out[4 * i + 0] = static_cast<uint16_t>((sa + half) >> kWeightBits);
-        out[4 * i + 1] = static_cast<uint16_t>((sr + half) >> kWeightBits);
-        out[4 * i + 2] = static_cast<uint16_t>((sg + half) >> kWeightBits);
-        out[4 * i + 3] = static_cast<uint16_t>((sb + half) >> kWeightBits);
+        Px sum = pm[src[0]] * w[0];
+        for (uint32_t k = 1; k < n; ++k) sum += pm[src[k]] * w[k];
+        out[i] = (sum + half) >> kWeightBits;
     }
 }
 
 uint32_t straight(uint32_t a16, uint32_t r, uint32_t g, uint32_t b) {
     const uint32_t a = (a16 + 128) / 257;
     if (a == 0) return 0;
-    // Colour was c * a8; a16 / 257 is a8 with its fraction kept.
-    auto un = [a16](uint32_t c) { return std::min<uint32_t>(255, static_cast<uint32_t>((uint64_t(c) * 257 + a16 / 2) / a16)); };
+    if (a16 == 65535) {
+        // Opaque, the most common: a division by a constant.
+        auto un = [](uint32_t c) { return std::min<uint32_t>(255, (c * 257 + 32767) / 65535); };
+        return 0xFF000000u | un(r) << 16 | un(g) << 8 | un(b);
+    }
+    // Colour was c * a8; a16 / 257 is a8 with its fraction kept. Each channel is
+    // (c * 257 + a16 / 2) / a16, rounded, from one reciprocal: numerators stay below 2^25, so
+    // the estimate is the quotient or one less, and one step corrects it.
+    const uint32_t inv = 0xFFFFFFFFu / a16;
+    auto un = [a16, inv](uint32_t c) {
+        const uint32_t n = c * 257 + a16 / 2;
+        uint32_t q = static_cast<uint32_t>((uint64_t(n) * inv) >> 32);
+        if (n - q * a16 >= a16) ++q;
+        return std::min<uint32_t>(255, q);
+    };
     return a << 24 | un(r) << 16 | un(g) << 8 | un(b);
 }
 
@@ -103,33 +116,36 @@ SDL_Surface* resampleArea(SDL_Surface* src, int w, int h) {
     // Source rows resampled across, kept while later output rows still use them.
     struct Cached {
         int row = -1;
-        std::vector<uint16_t> px;
+        std::vector<Px> px;
     };
     std::vector<Cached> cache(4);
-    for (auto& c : cache) c.px.resize(static_cast<size_t>(w) * 4);
-    auto rowAcross = [&](int y) -> const uint16_t* {
+    for (auto& c : cache) c.px.resize(static_cast<size_t>(w));
+    std::vector<Px> pm(static_cast<size_t>(src->w));
+    auto rowAcross = [&](int y) -> const Px* {
         Cached& c = cache[static_cast<size_t>(y) % cache.size()];
         if (c.row != y) {
             const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + static_cast<size_t>(y) * src->pitch);
-            resampleRow(row, across, w, c.px.data());
+            resampleRow(row, src->w, across, w, pm.data(), c.px.data());
             c.row = y;
         }
         return c.px.data();
     };
-    std::vector<uint32_t> acc(static_cast<size_t>(w) * 4);
+    std::vector<Px> acc(static_cast<size_t>(w));
+    constexpr uint32_t half = kOne / 2;
     for (int y = 0; y < h; ++y) {
-        std::fill(acc.begin(), acc.end(), 0u);
-        for (uint32_t k = 0; k < down.count[y]; ++k) {
+        const uint32_t n = down.count[y];
+        const Px* first = rowAcross(down.src[down.first[y]]);
+        const uint32_t w0 = down.weight[down.first[y]];
+        for (int x = 0; x < w; ++x) acc[x] = first[x] * w0;
+        for (uint32_t k = 1; k < n; ++k) {
             const uint32_t wk = down.weight[down.first[y] + k];
-            const uint16_t* r = rowAcross(down.src[down.first[y] + k]);
-            for (size_t i = 0; i < acc.size(); ++i) acc[i] += r[i] * wk;
+            const Px* r = rowAcross(down.src[down.first[y] + k]);
+            for (int x = 0; x < w; ++x) acc[x] += r[x] * wk;
         }
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch);
-        constexpr uint32_t half = kOne / 2;
         for (int x = 0; x < w; ++x) {
-            const uint32_t* a = &acc[static_cast<size_t>(x) * 4];
-            out[x] = straight((a[0] + half) >> kWeightBits, (a[1] + half) >> kWeightBits,
-                              (a[2] + half) >> kWeightBits, (a[3] + half) >> kWeightBits);
+            const Px v = (acc[x] + half) >> kWeightBits;
+            out[x] = straight(v[0], v[1], v[2], v[3]);
         }
     }
     return dst;
