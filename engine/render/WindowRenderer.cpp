@@ -3,26 +3,50 @@
 
 #include <SDL.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace eng {
 
+bool WindowRenderer::hasRenderDevice(const char* devDir) {
+#if defined(__linux__)
+    DIR* dir = opendir(devDir);
+    if (!dir) return false;
+    bool found = false;
+    while (dirent* e = readdir(dir)) {
+        if (std::strncmp(e->d_name, "card", 4) == 0 || std::strncmp(e->d_name, "renderD", 7) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+#else
+    (void)devDir;
+    return true;
+#endif
+}
+
 WindowRenderer* WindowRenderer::create(SDL_Window* window, bool forceSoftware) {
     SDL_Renderer* r = nullptr;
-    bool software = forceSoftware;
-    if (!forceSoftware)
+    const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+    const bool software = forceSoftware || ((!chosen || !*chosen) && !hasRenderDevice());
+    if (software) {
+        // The window's own pixels, not a texture of an OpenGL context made for them.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!r) {
-        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-        software = true;
     }
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!r) return nullptr;
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(r, &info) == 0) software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     auto* w = new WindowRenderer();
     w->window_ = window;
-    w->software_ = software;
+    w->software_ = SDL_GetRendererInfo(r, &info) == 0 ? (info.flags & SDL_RENDERER_SOFTWARE) != 0 : software;
     w->attach(r, 0, 0);
     return w;
 }

@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "PictureCompare.h"
@@ -18,6 +20,7 @@
 #include "engine/core/Touch.h"
 #include "engine/render/RenderTestScene.h"
 #include "engine/render/Window.h"
+#include "tests/common/TempDir.h"
 
 using namespace eng;
 using KeyCode = EventKeyboard::KeyCode;
@@ -223,3 +226,23 @@ TEST(WindowLetterbox, FitsTheFrameShapeCentred) {
 }
 
 }  // namespace
+
+// Whether the window may ask for OpenGL: only with a graphics device node to draw on.
+TEST(WindowRenderDevice, NeedsADrmNode) {
+    struct Case {
+        std::vector<std::string> entries;
+        bool device;
+    };
+    const std::vector<Case> cases = {
+        {{}, false},
+        {{"by-path"}, false},
+        {{"by-path", "renderD128"}, true},
+        {{"card0"}, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const std::string& e : c.entries) std::filesystem::create_directory(dir / e);
+        EXPECT_EQ(WindowRenderer::hasRenderDevice(dir.path().c_str()), c.device) << ::testing::PrintToString(c.entries);
+    }
+    EXPECT_FALSE(WindowRenderer::hasRenderDevice("/nonexistent/dri"));
+}
