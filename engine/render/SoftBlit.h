@@ -1,0 +1,30 @@
+// SoftBlit.h: the software renderer's plain copies and fills on ARGB8888 pixels, done here
+// with vector code instead of SDL's pixel-at-a-time blitters. Every function gives exactly
+// the pixels SDL 2's software renderer gives for the same call (tests/engine_render checks
+// them against SDL): the blended copy is SDL's "(s*a >> 8) + (d*(255-a) >> 8)" per channel
+// (the source's alpha lane weighted by 255), an alpha of 0 keeps the frame's pixel and 255
+// copies the source's; the blended fill is SDL's premultiplied "c*a/255 + d*(255-a)/255".
+// Pitches are in bytes; rectangles are already clipped by the caller.
+#pragma once
+#include <cstdint>
+
+namespace eng::softblit {
+
+// SDL_BLENDMODE_NONE copy: the source's pixels as they are.
+void copyOpaque(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h);
+// SDL_BLENDMODE_BLEND copy without colour or alpha modulation.
+void copyBlend(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h);
+// SDL_BLENDMODE_NONE fill: the colour stored as it is, alpha included.
+void fillOpaque(uint32_t* dst, int dstPitch, int w, int h, uint32_t argb);
+// SDL_BLENDMODE_BLEND fill with a straight-alpha colour.
+void fillBlend(uint32_t* dst, int dstPitch, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+// The scalar versions, always compiled (the vector ones fall back to them for row tails).
+void copyBlendScalar(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h);
+void fillBlendScalar(uint32_t* dst, int dstPitch, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// Whether the AVX2 versions run on this processor (else SSE2).
+bool usesAvx2();
+// Keeps to the SSE2 versions even where AVX2 runs (tests and benchmarks compare both).
+void limitToSse2(bool on);
+
+}  // namespace eng::softblit
