@@ -154,7 +154,9 @@ void SdlRenderer::attach(SDL_Renderer* r, int w, int h) {
     frame_ = Size(static_cast<float>(w), static_cast<float>(h));
     SDL_RendererInfo info;
     software_ = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    bakes_.attach(r, w, h);
+    // Over a frame of ours the compositor copies the bakes: it must read them.
+    readableBakes_ = software_ && frameSurface() != nullptr;
+    bakes_.attach(r, w, h, readableBakes_);
     wholeNext_ = true;
 }
 
@@ -171,7 +173,7 @@ void SdlRenderer::setFrameSizePx(int w, int h) {
     if (frame_.width == w && frame_.height == h) return;
     clearTargets();
     frame_ = Size(static_cast<float>(w), static_cast<float>(h));
-    bakes_.attach(sdl_, w, h);
+    bakes_.attach(sdl_, w, h, readableBakes_);
     wholeNext_ = true;
 }
 
@@ -962,12 +964,17 @@ void SdlRenderer::issueCopy(const DrawOp& op) {
     if (log_ && baked && bakes_.bakesMade() != madeBefore) {
         // A bake made now, as calls, so a replay does the same work; a kept one costs nothing.
         SdlCall t;
-        t.kind = SdlCall::Kind::Target, t.texture = baked;
+        t.kind = SdlCall::Kind::Target, t.texture = bakes_.lastDrawnInto();
         log_->push_back(t);
         SdlCall c;
         c.kind = SdlCall::Kind::Copy, c.texture = op.texture, c.src = op.src, c.dst = {0, 0, op.dst.w, op.dst.h};
         c.blend = SDL_BLENDMODE_NONE, c.color = op.color, c.flip = op.flip;
         log_->push_back(c);
+        if (bakes_.lastReadBack()) {
+            SdlCall back;
+            back.kind = SdlCall::Kind::ReadBack, back.texture = baked, back.src = back.dst = c.dst;
+            log_->push_back(back);
+        }
     }
     bound_ = reinterpret_cast<SDL_Texture*>(~uintptr_t(0));
     bind(frame);

@@ -175,6 +175,7 @@ private:
     bool partial_ = false;
     bool baking_ = true;
     bool software_ = false;
+    bool readableBakes_ = false;
     bool wholeNext_ = true;
     std::vector<SdlCall>* log_ = nullptr;
 
