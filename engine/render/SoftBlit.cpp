@@ -232,7 +232,18 @@ void copyBlend(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, i
 void fillOpaque(uint32_t* dst, int dstPitch, int w, int h, uint32_t argb) {
     for (int y = 0; y < h; ++y) {
         uint32_t* d = rowAt(dst, dstPitch, y);
-        for (int x = 0; x < w; ++x) d[x] = argb;
+        int x = 0;
+#ifdef TAVORA_SOFTBLIT_X86
+        const __m128i v = _mm_set1_epi32(static_cast<int>(argb));
+        for (; x + 16 <= w; x += 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 8), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 12), v);
+        }
+        for (; x + 4 <= w; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
+#endif
+        for (; x < w; ++x) d[x] = argb;
     }
 }
 
