@@ -201,6 +201,8 @@ void SdlRenderer::clearTargets() {
     binaryMasks_.clear();
     if (layer_) SDL_DestroyTexture(layer_);
     layer_ = nullptr;
+    if (triangleScratch_) SDL_DestroyTexture(triangleScratch_);
+    triangleScratch_ = nullptr;
     layerValid_ = false;
     layerOps_.clear();
     ops_.clear(), lastOps_.clear();
@@ -1048,14 +1050,16 @@ void SdlRenderer::copy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst,
 }
 
 void SdlRenderer::geometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni, SDL_BlendMode mode) {
-    if (t) {
-        SDL_SetTextureColorMod(t, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t, 255);
-        SDL_SetTextureBlendMode(t, mode);
-    } else {
-        SDL_SetRenderDrawBlendMode(sdl_, mode);
+    if (!directGeometry(t, v, n, idx, ni, mode)) {
+        if (t) {
+            SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, 255);
+            SDL_SetTextureBlendMode(t, mode);
+        } else {
+            SDL_SetRenderDrawBlendMode(sdl_, mode);
+        }
+        SDL_RenderGeometry(sdl_, t, v, n, idx, ni);
     }
-    SDL_RenderGeometry(sdl_, t, v, n, idx, ni);
     if (log_) {
         SdlCall call;
         call.kind = SdlCall::Kind::Geometry;
@@ -1143,6 +1147,56 @@ void SdlRenderer::readBack(SDL_Texture* into, const SDL_Rect& from, const SDL_Re
         call.texture = into, call.src = from, call.dst = to;
         log_->push_back(std::move(call));
     }
+}
+
+bool SdlRenderer::directGeometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni, SDL_BlendMode mode) {
+    if (!t || mode != SDL_BLENDMODE_BLEND || n <= 0 || ni <= 0 || !frameSurface() || bound_ != nullptr) return false;
+    const SDL_Color c = v[0].color;
+    for (int i = 1; i < n; ++i)
+        if (v[i].color.r != c.r || v[i].color.g != c.g || v[i].color.b != c.b || v[i].color.a != c.a) return false;
+    // SDL copies two triangles making an upright rectangle, with the copy's own blending: a
+    // lone triangle, or triangles with no upright edge, are rasterised whatever the blend.
+    if (ni != 3)
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (v[i].position.x == v[j].position.x || v[i].position.y == v[j].position.y) return false;
+    SDL_Rect box = vertexBox(v, n);
+    box = {box.x - 1, box.y - 1, box.w + 2, box.h + 2};
+    SDL_Rect at;
+    uint32_t* px = directTarget(box, at);
+    if (!px) return false;
+    if (!nonEmpty(at)) return true;
+    if (!triangleScratch_) {
+        SDL_Surface* f = frameSurface();
+        triangleScratch_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, f->w, f->h);
+        if (!triangleScratch_) return false;
+    }
+    SDL_SetRenderTarget(sdl_, triangleScratch_);
+    SDL_RenderSetClipRect(sdl_, &at);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+    SDL_RenderFillRect(sdl_, &at);
+    // The frame's clip on the scratch too, so SDL steps through the same pixels.
+    SDL_Rect clip = boundClip_;
+    if (hasClip(clip) && (clip.w == 0 || clip.h == 0)) clip = {-2, -2, 1, 1};
+    SDL_RenderSetClipRect(sdl_, hasClip(clip) ? &clip : nullptr);
+    whiteVertices_.assign(v, v + n);
+    for (SDL_Vertex& w : whiteVertices_) w.color = kWhite;
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(sdl_, t, whiteVertices_.data(), n, idx, ni);
+    trianglePixels_.resize(static_cast<size_t>(at.w) * at.h);
+    const bool read = SDL_RenderReadPixels(sdl_, &at, SDL_PIXELFORMAT_ARGB8888, trianglePixels_.data(), at.w * 4) == 0;
+    // Back on the frame as the caller left it.
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_RenderSetClipRect(sdl_, hasClip(clip) ? &clip : nullptr);
+    if (!read) return false;
+    const int pitch = frameSurface()->pitch;
+    uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(at.y) * pitch) + at.x;
+    ++stats_.softBlits;
+    softblit::copyModulatedBlend(d, pitch, trianglePixels_.data(), at.w * 4, at.w, at.h, c.r, c.g, c.b, c.a);
+    return true;
 }
 
 // ---- uploads and pixels ----

@@ -163,6 +163,10 @@ private:
     bool directCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode mode, SDL_Color c,
                     uint8_t flip);
     bool directFill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode);
+    // Blended textured triangles of one colour: SDL rasterises them unblended and white into a
+    // cleared scratch frame (several times faster than its blended path), the compositor
+    // modulates and blends the result as SDL's blended path would.
+    bool directGeometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni, SDL_BlendMode mode);
     // The frame pixels the bound clip lets a call at r change; null when the frame is not ours
     // or not bound. Flushes SDL's queued work first.
     uint32_t* directTarget(const SDL_Rect& r, SDL_Rect& out);
@@ -200,6 +204,9 @@ private:
     SDL_Texture* bound_ = nullptr;
     SDL_Rect boundClip_{0, 0, -2, -2};
     std::vector<SDL_Vertex> scratchVertices_;
+    SDL_Texture* triangleScratch_ = nullptr;  // frame-sized: triangles land where they would
+    std::vector<SDL_Vertex> whiteVertices_;
+    std::vector<uint32_t> trianglePixels_;
     BakeCache bakes_;
     std::vector<MaskLevel> masks_;
     std::vector<BinaryMask> binaryMasks_;

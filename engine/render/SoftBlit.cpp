@@ -53,6 +53,17 @@ inline uint32_t fillPixel(uint32_t d, const FillTerms& t) {
     return out;
 }
 
+inline uint32_t modulatedPixel(uint32_t s, uint32_t d, const uint32_t m[4]) {
+    const uint32_t a = (s >> 24) * m[3] / 255;
+    const uint32_t na = 255 - a;
+    uint32_t out = (a + (d >> 24) * na / 255) << 24;
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t sc = ((s >> (8 * c)) & 0xff) * m[c] / 255 * a / 255;
+        out |= (sc + ((d >> (8 * c)) & 0xff) * na / 255) << (8 * c);
+    }
+    return out;
+}
+
 #ifdef TAVORA_SOFTBLIT_X86
 // Four (or eight) pixels blended, the all-transparent and all-opaque ones picked afterwards.
 inline __m128i blend4(__m128i s, __m128i d) {
@@ -183,6 +194,38 @@ __attribute__((target("avx2"))) void fillBlendAvx2(uint32_t* dst, int dstPitch, 
     }
 }
 
+// Four pixels the generic way; every product stays within 16 bits.
+void copyModulatedSse2(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h, const uint32_t m[4]) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mod = _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
+                                      static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
+                                      static_cast<short>(m[1]), static_cast<short>(m[0]));
+    const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i ff = _mm_set1_epi16(0xff);
+    auto half = [&](__m128i s16, __m128i d16) {
+        s16 = div255(_mm_mullo_epi16(s16, mod));  // modulated, alpha too
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
+        // Colour premultiplied; the alpha lane keeps a itself.
+        const __m128i pre = div255(_mm_mullo_epi16(s16, a));
+        const __m128i sp = _mm_or_si128(_mm_and_si128(alphaLane, s16), _mm_andnot_si128(alphaLane, pre));
+        return _mm_add_epi16(sp, div255(_mm_mullo_epi16(d16, _mm_xor_si128(a, ff))));
+    };
+    for (int y = 0; y < h; ++y) {
+        uint32_t* d = rowAt(dst, dstPitch, y);
+        const uint32_t* s = rowAt(src, srcPitch, y);
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), zero)) == 0xffff) continue;
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+            __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+        }
+        for (; x < w; ++x) d[x] = modulatedPixel(s[x], d[x], m);
+    }
+}
+
 bool detectAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
@@ -226,6 +269,20 @@ void copyBlend(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, i
     else copyBlendSse2(dst, dstPitch, src, srcPitch, w, h);
 #else
     copyBlendScalar(dst, dstPitch, src, srcPitch, w, h);
+#endif
+}
+
+void copyModulatedBlend(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h, uint8_t r,
+                        uint8_t g, uint8_t b, uint8_t a) {
+    const uint32_t m[4] = {b, g, r, a};
+#ifdef TAVORA_SOFTBLIT_X86
+    copyModulatedSse2(dst, dstPitch, src, srcPitch, w, h, m);
+#else
+    for (int y = 0; y < h; ++y) {
+        uint32_t* d = rowAt(dst, dstPitch, y);
+        const uint32_t* s = rowAt(src, srcPitch, y);
+        for (int x = 0; x < w; ++x) d[x] = modulatedPixel(s[x], d[x], m);
+    }
 #endif
 }
 

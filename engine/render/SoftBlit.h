@@ -19,6 +19,12 @@ void fillOpaque(uint32_t* dst, int dstPitch, int w, int h, uint32_t argb);
 // SDL_BLENDMODE_BLEND fill with a straight-alpha colour.
 void fillBlend(uint32_t* dst, int dstPitch, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
+// SDL's generic blended blit, the one its software triangles end in: the source modulated by
+// the colour (c*m/255), premultiplied (c*a/255), then c + d*(255-a)/255 on every channel.
+// Transparent source pixels keep the frame's.
+void copyModulatedBlend(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h, uint8_t r,
+                        uint8_t g, uint8_t b, uint8_t a);
+
 // The scalar versions, always compiled (the vector ones fall back to them for row tails).
 void copyBlendScalar(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h);
 void fillBlendScalar(uint32_t* dst, int dstPitch, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -215,7 +216,8 @@ protected:
 };
 
 // Random sprites (opaque ones among them), tinted, faded and scaled ones that SDL still draws
-// between them, fills, scissors and places across the frame's edges, on an odd-sized frame.
+// between them, turned ones (tinted and faded too) and atlas frames stored turned, parts of
+// textures, fills, scissors and places across the frame's edges, on an odd-sized frame.
 TEST_F(CompositorFrameTest, RandomOpListsGiveTheirReplaysPixels) {
     const int W = 301, H = 203;
     setFrame(W, H, static_cast<float>(W), static_cast<float>(H));
@@ -233,7 +235,7 @@ TEST_F(CompositorFrameTest, RandomOpListsGiveTheirReplaysPixels) {
         textures.push_back(Texture2D::createWithSurface(s));
         ASSERT_TRUE(textures.back());
     }
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         expectReplayGivesSamePixels([&] {
             renderer->setDesignToFrame(AffineTransform());
@@ -244,7 +246,8 @@ TEST_F(CompositorFrameTest, RandomOpListsGiveTheirReplaysPixels) {
                     renderer->pushScissor(AffineTransform(), Rect(static_cast<float>(rng() % W) - 20, static_cast<float>(rng() % H) - 20,
                                                                   static_cast<float>(rng() % W), static_cast<float>(rng() % H)));
                 TexQuad q;
-                const int kind = static_cast<int>(rng() % 6);
+                const int kind = static_cast<int>(rng() % 8);
+                AffineTransform m;
                 const float x = static_cast<float>(static_cast<int>(rng() % (W + 80)) - 40);
                 const float y = static_cast<float>(static_cast<int>(rng() % (H + 80)) - 40);
                 if (kind == 0) {
@@ -257,11 +260,20 @@ TEST_F(CompositorFrameTest, RandomOpListsGiveTheirReplaysPixels) {
                     q.texture = t;
                     q.src = Rect(0, 0, tw, th);
                     q.color = {255, 255, 255, 255};
-                    if (kind == 4) q.color = {200, 255, 120, static_cast<uint8_t>(rng() % 256)};  // tinted: baked by SDL
-                    const float k2 = kind == 5 ? 1.5f : 1.0f;                                    // scaled: SDL's
+                    if (kind == 4 || kind >= 6)  // tinted: baked by SDL, or modulated triangles
+                        q.color = {static_cast<uint8_t>(rng() % 2 ? 255 : 200), 255, 120, static_cast<uint8_t>(rng() % 2 ? 255 : rng() % 256)};
+                    const float k2 = kind == 5 ? 1.5f : 1.0f;  // scaled: SDL's
                     q.local = Rect(x, y, tw * k2, th * k2);
+                    if (kind >= 6 && tw >= 4 && th >= 4) {
+                        // Part of the texture; turned in the frame, or stored turned.
+                        q.src = Rect(1, 1, std::floor(tw / 2), std::floor(th / 2));
+                        q.local = Rect(0, 0, q.src.size.width, q.src.size.height);
+                        const float angle = kind == 6 ? static_cast<float>(rng() % 6283) / 1000.0f : 0.0f;
+                        m = {std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), x, y};
+                        q.rotated = kind == 7;
+                    }
                 }
-                renderer->drawQuad(AffineTransform(), q);
+                renderer->drawQuad(m, q);
                 if (scissor) renderer->popScissor();
             }
             renderer->endFrame();
