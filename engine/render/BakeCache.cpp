@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/render/SoftBlit.h"
+
 namespace eng {
 
 namespace {
@@ -62,8 +64,41 @@ bool BakeCache::render(const Key& k, SDL_Texture* source, SDL_Texture* into) {
     return ok == 0;
 }
 
+bool BakeCache::renderOwn(const Key& k, SDL_Texture* source, SDL_Texture* into) {
+    // Unmirrored, from pixels we can read: SDL's scaled modulating copy done here.
+    if (k.flip) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(source, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    if (k.src.x < 0 || k.src.y < 0 || k.src.w <= 0 || k.src.h <= 0 || k.src.x + k.src.w > tw || k.src.y + k.src.h > th)
+        return false;
+    void* sp = nullptr;
+    int spitch = 0;
+    if (SDL_LockTexture(source, &k.src, &sp, &spitch) != 0) return false;
+    const SDL_Rect r{0, 0, k.w, k.h};
+    void* dp = nullptr;
+    int dpitch = 0;
+    if (SDL_LockTexture(into, &r, &dp, &dpitch) != 0) {
+        SDL_UnlockTexture(source);
+        return false;
+    }
+    softblit::scaleModulated(static_cast<uint32_t*>(dp), dpitch, k.w, k.h, static_cast<const uint32_t*>(sp), spitch, k.src.w,
+                             k.src.h, k.color.r, k.color.g, k.color.b, k.color.a);
+    SDL_UnlockTexture(into);
+    SDL_UnlockTexture(source);
+    ++made_;
+    // As SDL calls: drawn in the scratch target, then read back.
+    lastDrawnInto_ = scratch_;
+    lastReadBack_ = true;
+    return true;
+}
+
 bool BakeCache::renderReadable(const Key& k, SDL_Texture* source, SDL_Texture* into) {
-    if (!growScratch(k.w, k.h) || !render(k, source, scratch_)) return false;
+    if (!growScratch(k.w, k.h)) return false;
+    if (renderOwn(k, source, into)) return true;
+    if (!render(k, source, scratch_)) return false;
     const SDL_Rect r{0, 0, k.w, k.h};
     void* px = nullptr;
     int pitch = 0;

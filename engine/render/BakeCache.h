@@ -66,6 +66,8 @@ private:
     bool render(const Key& k, SDL_Texture* source, SDL_Texture* into);
     // Drawn in the scratch target and read back into a streaming texture.
     bool renderReadable(const Key& k, SDL_Texture* source, SDL_Texture* into);
+    // The same pixels by SoftBlit, from a streaming source; false when it cannot.
+    bool renderOwn(const Key& k, SDL_Texture* source, SDL_Texture* into);
     bool growScratch(int w, int h);
 
     SDL_Renderer* renderer_ = nullptr;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -284,6 +285,35 @@ void copyModulatedBlend(uint32_t* dst, int dstPitch, const uint32_t* src, int sr
         for (int x = 0; x < w; ++x) d[x] = modulatedPixel(s[x], d[x], m);
     }
 #endif
+}
+
+void scaleModulated(uint32_t* dst, int dstPitch, int dstW, int dstH, const uint32_t* src, int srcPitch, int srcW,
+                    int srcH, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0) return;
+    const uint32_t incx = (static_cast<uint32_t>(srcW) << 16) / static_cast<uint32_t>(dstW);
+    const uint32_t incy = (static_cast<uint32_t>(srcH) << 16) / static_cast<uint32_t>(dstH);
+    std::vector<int> column(static_cast<size_t>(dstW));
+    for (int x = 0; x < dstW; ++x) column[static_cast<size_t>(x)] = static_cast<int>((incx / 2 + static_cast<uint32_t>(x) * incx) >> 16);
+    const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
+    // c*m/255 a channel, as tables.
+    uint8_t mod[4][256];
+    const uint32_t m[4] = {b, g, r, a};
+    if (!plain)
+        for (int c = 0; c < 4; ++c)
+            for (uint32_t v = 0; v < 256; ++v) mod[c][v] = static_cast<uint8_t>(v * m[c] / 255);
+    for (int y = 0; y < dstH; ++y) {
+        const uint32_t* s = rowAt(src, srcPitch, static_cast<int>((incy / 2 + static_cast<uint32_t>(y) * incy) >> 16));
+        uint32_t* d = rowAt(dst, dstPitch, y);
+        if (plain) {
+            for (int x = 0; x < dstW; ++x) d[x] = s[column[static_cast<size_t>(x)]];
+            continue;
+        }
+        for (int x = 0; x < dstW; ++x) {
+            const uint32_t p = s[column[static_cast<size_t>(x)]];
+            d[x] = uint32_t(mod[3][p >> 24]) << 24 | uint32_t(mod[2][(p >> 16) & 0xff]) << 16 |
+                   uint32_t(mod[1][(p >> 8) & 0xff]) << 8 | mod[0][p & 0xff];
+        }
+    }
 }
 
 void fillOpaque(uint32_t* dst, int dstPitch, int w, int h, uint32_t argb) {

@@ -25,6 +25,12 @@ void fillBlend(uint32_t* dst, int dstPitch, int w, int h, uint8_t r, uint8_t g, 
 void copyModulatedBlend(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h, uint8_t r,
                         uint8_t g, uint8_t b, uint8_t a);
 
+// SDL's nearest scaled copy without blending (its stretch and scaled modulating blitters):
+// destination pixel x reads source pixel (inc/2 + x*inc) >> 16, inc = (srcW << 16) / dstW, the
+// same down the rows; every channel, alpha too, becomes c*m/255. 1:1 when the sizes agree.
+void scaleModulated(uint32_t* dst, int dstPitch, int dstW, int dstH, const uint32_t* src, int srcPitch, int srcW,
+                    int srcH, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
 // The scalar versions, always compiled (the vector ones fall back to them for row tails).
 void copyBlendScalar(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h);
 void fillBlendScalar(uint32_t* dst, int dstPitch, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);

@@ -215,8 +215,8 @@ protected:
     }
 };
 
-// Random sprites (opaque ones among them), tinted, faded and scaled ones that SDL still draws
-// between them, turned ones (tinted and faded too) and atlas frames stored turned, parts of
+// Random sprites (opaque ones among them), tinted, faded, scaled and mirrored ones (baked, by
+// SoftBlit or SDL), turned ones (tinted and faded too) and atlas frames stored turned, parts of
 // textures, fills, scissors and places across the frame's edges, on an odd-sized frame.
 TEST_F(CompositorFrameTest, RandomOpListsGiveTheirReplaysPixels) {
     const int W = 301, H = 203;
@@ -260,9 +260,10 @@ TEST_F(CompositorFrameTest, RandomOpListsGiveTheirReplaysPixels) {
                     q.texture = t;
                     q.src = Rect(0, 0, tw, th);
                     q.color = {255, 255, 255, 255};
-                    if (kind == 4 || kind >= 6)  // tinted: baked by SDL, or modulated triangles
+                    if (kind == 4 || kind >= 6 || (kind == 5 && rng() % 2))  // tinted or faded: baked, or modulated triangles
                         q.color = {static_cast<uint8_t>(rng() % 2 ? 255 : 200), 255, 120, static_cast<uint8_t>(rng() % 2 ? 255 : rng() % 256)};
-                    const float k2 = kind == 5 ? 1.5f : 1.0f;  // scaled: SDL's
+                    const float k2 = kind == 5 ? 0.3f + static_cast<float>(rng() % 220) / 100.0f : 1.0f;  // scaled: baked
+                    q.flipX = kind == 5 && rng() % 4 == 0;  // mirrored: SDL's bake
                     q.local = Rect(x, y, tw * k2, th * k2);
                     if (kind >= 6 && tw >= 4 && th >= 4) {
                         // Part of the texture; turned in the frame, or stored turned.
