@@ -292,26 +292,40 @@ void scaleModulated(uint32_t* dst, int dstPitch, int dstW, int dstH, const uint3
     if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0) return;
     const uint32_t incx = (static_cast<uint32_t>(srcW) << 16) / static_cast<uint32_t>(dstW);
     const uint32_t incy = (static_cast<uint32_t>(srcH) << 16) / static_cast<uint32_t>(dstH);
-    std::vector<int> column(static_cast<size_t>(dstW));
+    thread_local std::vector<int> column;
+    column.resize(static_cast<size_t>(dstW));
     for (int x = 0; x < dstW; ++x) column[static_cast<size_t>(x)] = static_cast<int>((incx / 2 + static_cast<uint32_t>(x) * incx) >> 16);
+    const int* col = column.data();
     const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
-    // c*m/255 a channel, as tables.
-    uint8_t mod[4][256];
     const uint32_t m[4] = {b, g, r, a};
-    if (!plain)
-        for (int c = 0; c < 4; ++c)
-            for (uint32_t v = 0; v < 256; ++v) mod[c][v] = static_cast<uint8_t>(v * m[c] / 255);
+#ifdef TAVORA_SOFTBLIT_X86
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mod = _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
+                                      static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
+                                      static_cast<short>(m[1]), static_cast<short>(m[0]));
+#endif
     for (int y = 0; y < dstH; ++y) {
         const uint32_t* s = rowAt(src, srcPitch, static_cast<int>((incy / 2 + static_cast<uint32_t>(y) * incy) >> 16));
         uint32_t* d = rowAt(dst, dstPitch, y);
         if (plain) {
-            for (int x = 0; x < dstW; ++x) d[x] = s[column[static_cast<size_t>(x)]];
+            for (int x = 0; x < dstW; ++x) d[x] = s[col[x]];
             continue;
         }
-        for (int x = 0; x < dstW; ++x) {
-            const uint32_t p = s[column[static_cast<size_t>(x)]];
-            d[x] = uint32_t(mod[3][p >> 24]) << 24 | uint32_t(mod[2][(p >> 16) & 0xff]) << 16 |
-                   uint32_t(mod[1][(p >> 8) & 0xff]) << 8 | mod[0][p & 0xff];
+        int x = 0;
+#ifdef TAVORA_SOFTBLIT_X86
+        for (; x + 4 <= dstW; x += 4) {
+            const __m128i p = _mm_set_epi32(static_cast<int>(s[col[x + 3]]), static_cast<int>(s[col[x + 2]]),
+                                            static_cast<int>(s[col[x + 1]]), static_cast<int>(s[col[x]]));
+            const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), mod));
+            const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), mod));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; x < dstW; ++x) {
+            const uint32_t p = s[col[x]];
+            uint32_t out = 0;
+            for (int c = 0; c < 4; ++c) out |= (((p >> (8 * c)) & 0xff) * m[c] / 255) << (8 * c);
+            d[x] = out;
         }
     }
 }

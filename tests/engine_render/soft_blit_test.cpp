@@ -184,6 +184,46 @@ TEST_P(SoftBlitTest, BlendArithmeticMatchesSdlForEveryValue) {
     }
 }
 
+// Bakes: parts of a texture scaled up and down (and 1:1), tinted and faded, unblended.
+TEST_P(SoftBlitTest, ScaledModulatedCopiesGiveSdlsPixels) {
+    SdlFrame sdl(8, 8);
+    ASSERT_TRUE(sdl.renderer);
+    std::mt19937 rng(9);
+    const int TW = 150, TH = 110, maxOut = 320;
+    const std::vector<uint32_t> src = randomPixels(rng, static_cast<size_t>(TW) * TH);
+    SDL_Texture* t = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, TW, TH);
+    SDL_Texture* into = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, maxOut, maxOut);
+    ASSERT_TRUE(t && into);
+    SDL_UpdateTexture(t, nullptr, src.data(), TW * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    std::vector<uint32_t> theirs, ours;
+    for (int i = 0; i < 300; ++i) {
+        const SDL_Rect part{static_cast<int>(rng() % 60), static_cast<int>(rng() % 50), 1 + static_cast<int>(rng() % 90),
+                            1 + static_cast<int>(rng() % 60)};
+        const bool unit = i % 5 == 0;
+        const int w = unit ? part.w : 1 + static_cast<int>(rng() % maxOut), h = unit ? part.h : 1 + static_cast<int>(rng() % maxOut);
+        const int kind = i % 3;
+        SDL_Color m{255, 255, 255, static_cast<uint8_t>(kind == 0 ? 255 : rng())};
+        if (kind == 2) m = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), m.a};
+        SDL_SetRenderTarget(sdl.renderer, into);
+        SDL_SetTextureColorMod(t, m.r, m.g, m.b);
+        SDL_SetTextureAlphaMod(t, m.a);
+        const SDL_Rect dst{0, 0, w, h};
+        SDL_RenderCopy(sdl.renderer, t, &part, &dst);
+        theirs.assign(static_cast<size_t>(w) * h, 0);
+        ASSERT_EQ(SDL_RenderReadPixels(sdl.renderer, &dst, SDL_PIXELFORMAT_ARGB8888, theirs.data(), w * 4), 0);
+        ours.assign(theirs.size(), 0);
+        softblit::scaleModulated(ours.data(), w * 4, w, h, &src[static_cast<size_t>(part.y) * TW + part.x], TW * 4, part.w,
+                                 part.h, m.r, m.g, m.b, m.a);
+        const size_t at = firstDifference(theirs, ours);
+        ASSERT_EQ(at, theirs.size()) << part.w << "x" << part.h << " to " << w << "x" << h << " colour " << int(m.r) << ","
+                                     << int(m.g) << "," << int(m.b) << "," << int(m.a) << ": pixel " << at;
+    }
+    SDL_SetRenderTarget(sdl.renderer, nullptr);
+    SDL_DestroyTexture(into);
+    SDL_DestroyTexture(t);
+}
+
 INSTANTIATE_TEST_SUITE_P(Vectors, SoftBlitTest, ::testing::Values(Level{"widest", false}, Level{"sse2", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
