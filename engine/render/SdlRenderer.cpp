@@ -1075,7 +1075,7 @@ void SdlRenderer::geometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int
 uint32_t* SdlRenderer::directTarget(const SDL_Rect& r, SDL_Rect& out) {
     SDL_Surface* s = frameSurface();
     if (!s || bound_ != nullptr) return nullptr;
-    // SDL keeps a call to the frame and to the clip; an empty clip draws nothing.
+    // A call changes the frame only within the clip (an empty clip: nowhere).
     SDL_Rect area{0, 0, s->w, s->h};
     if (hasClip(boundClip_)) area = intersect(area, boundClip_);
     out = intersect(r, area);

@@ -1,5 +1,6 @@
-// SoftBlit.h: the software renderer's plain copies and fills on ARGB8888 pixels, done here
-// with vector code instead of SDL's pixel-at-a-time blitters. Every function gives exactly
+// SoftBlit.h: the software renderer's plain copies, fills, scaled and tinted copies and the
+// blend of its triangles on ARGB8888 pixels, done here with vector code instead of SDL's
+// pixel-at-a-time blitters. Every function gives exactly
 // the pixels SDL 2's software renderer gives for the same call (tests/engine_render checks
 // them against SDL): the blended copy is SDL's "(s*a >> 8) + (d*(255-a) >> 8)" per channel
 // (the source's alpha lane weighted by 255), an alpha of 0 keeps the frame's pixel and 255
@@ -31,7 +32,7 @@ void copyModulatedBlend(uint32_t* dst, int dstPitch, const uint32_t* src, int sr
 void scaleModulated(uint32_t* dst, int dstPitch, int dstW, int dstH, const uint32_t* src, int srcPitch, int srcW,
                     int srcH, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
-// The scalar versions, always compiled (the vector ones fall back to them for row tails).
+// Pixel at a time, as the reference the vector versions are tested against.
 void copyBlendScalar(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h);
 void fillBlendScalar(uint32_t* dst, int dstPitch, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 // Whether the AVX2 versions run on this processor (else SSE2).
