@@ -227,8 +227,8 @@ TEST_P(SoftBlitTest, ScaledModulatedCopiesGiveSdlsPixels) {
 INSTANTIATE_TEST_SUITE_P(Vectors, SoftBlitTest, ::testing::Values(Level{"widest", false}, Level{"sse2", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The offscreen renderer, whose plain copies and fills the compositor does, against the very
-// SDL calls it logged, replayed raw on the same renderer.
+// The offscreen renderer, whose copies, fills, bakes and one-colour triangles the compositor
+// does, against the very SDL calls it logged, replayed raw on the same renderer.
 class CompositorFrameTest : public rt::RenderTest {
 protected:
     // The frame as drawn, then as SDL draws the logged calls over it.
