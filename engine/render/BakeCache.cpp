@@ -1,8 +1,11 @@
-// BakeCache.cpp: bakes rendered into target textures; kept ones age out by frames and by size.
+// BakeCache.cpp: bakes rendered into target textures (read back into streaming ones when they
+// must be readable); kept ones age out by frames and by size.
 #include "engine/render/BakeCache.h"
 
 #include <algorithm>
 #include <vector>
+
+#include "engine/render/SoftBlit.h"
 
 namespace eng {
 
@@ -24,11 +27,12 @@ size_t BakeCache::KeyHash::operator()(const Key& k) const {
 
 BakeCache::~BakeCache() { clear(); }
 
-void BakeCache::attach(SDL_Renderer* r, int maxW, int maxH) {
-    if (r == renderer_ && maxW == maxW_ && maxH == maxH_) return;
+void BakeCache::attach(SDL_Renderer* r, int maxW, int maxH, bool readable) {
+    if (r == renderer_ && maxW == maxW_ && maxH == maxH_ && readable == readable_) return;
     clear();
     renderer_ = r;
     maxW_ = maxW, maxH_ = maxH;
+    readable_ = readable;
 }
 
 void BakeCache::clear() {
@@ -37,8 +41,10 @@ void BakeCache::clear() {
     seen_.clear();
     bytes_ = 0;
     if (scratch_) SDL_DestroyTexture(scratch_);
-    scratch_ = nullptr;
+    if (scratchRead_) SDL_DestroyTexture(scratchRead_);
+    scratch_ = scratchRead_ = nullptr;
     scratchW_ = scratchH_ = 0;
+    lastDrawnInto_ = nullptr;
 }
 
 bool BakeCache::render(const Key& k, SDL_Texture* source, SDL_Texture* into) {
@@ -53,7 +59,74 @@ bool BakeCache::render(const Key& k, SDL_Texture* source, SDL_Texture* into) {
     int ok = k.flip ? SDL_RenderCopyEx(renderer_, source, &k.src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(k.flip))
                     : SDL_RenderCopy(renderer_, source, &k.src, &dst);
     ++made_;
+    lastDrawnInto_ = into;
+    lastReadBack_ = false;
     return ok == 0;
+}
+
+bool BakeCache::renderOwn(const Key& k, SDL_Texture* source, SDL_Texture* into) {
+    // Unmirrored, from pixels we can read: SDL's scaled modulating copy done here.
+    if (k.flip) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(source, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    if (k.src.x < 0 || k.src.y < 0 || k.src.w <= 0 || k.src.h <= 0 || k.src.x + k.src.w > tw || k.src.y + k.src.h > th)
+        return false;
+    void* sp = nullptr;
+    int spitch = 0;
+    if (SDL_LockTexture(source, &k.src, &sp, &spitch) != 0) return false;
+    const SDL_Rect r{0, 0, k.w, k.h};
+    void* dp = nullptr;
+    int dpitch = 0;
+    if (SDL_LockTexture(into, &r, &dp, &dpitch) != 0) {
+        SDL_UnlockTexture(source);
+        return false;
+    }
+    softblit::scaleModulated(static_cast<uint32_t*>(dp), dpitch, k.w, k.h, static_cast<const uint32_t*>(sp), spitch, k.src.w,
+                             k.src.h, k.color.r, k.color.g, k.color.b, k.color.a);
+    SDL_UnlockTexture(into);
+    SDL_UnlockTexture(source);
+    ++made_;
+    // As SDL calls: drawn in the scratch target, then read back.
+    lastDrawnInto_ = scratch_;
+    lastReadBack_ = true;
+    return true;
+}
+
+bool BakeCache::renderReadable(const Key& k, SDL_Texture* source, SDL_Texture* into) {
+    if (!growScratch(k.w, k.h)) return false;
+    if (renderOwn(k, source, into)) return true;
+    if (!render(k, source, scratch_)) return false;
+    const SDL_Rect r{0, 0, k.w, k.h};
+    void* px = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(into, &r, &px, &pitch) != 0) return false;
+    const bool ok = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, px, pitch) == 0;
+    SDL_UnlockTexture(into);
+    lastReadBack_ = ok;
+    return ok;
+}
+
+bool BakeCache::growScratch(int w, int h) {
+    if (scratch_ && w <= scratchW_ && h <= scratchH_) return true;
+    // Grown in steps, so a frame-sized one is only made when something that large is baked.
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    if (scratchRead_) SDL_DestroyTexture(scratchRead_);
+    scratchRead_ = nullptr;
+    scratchW_ = std::min(maxW_, std::max(scratchW_, (w + 255) / 256 * 256));
+    scratchH_ = std::min(maxH_, std::max(scratchH_, (h + 255) / 256 * 256));
+    scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
+    if (scratch_ && readable_)
+        scratchRead_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW_, scratchH_);
+    if (!scratch_ || (readable_ && !scratchRead_)) {
+        if (scratch_) SDL_DestroyTexture(scratch_);
+        scratch_ = nullptr;
+        scratchW_ = scratchH_ = 0;
+        return false;
+    }
+    return true;
 }
 
 SDL_Texture* BakeCache::bake(const Key& k, SDL_Texture* source, bool keep) {
@@ -66,8 +139,9 @@ SDL_Texture* BakeCache::bake(const Key& k, SDL_Texture* source, bool keep) {
     auto s = seen_.find(k);
     if (keep || (s != seen_.end() && s->second + 1 >= frame_)) {
         if (s != seen_.end()) seen_.erase(s);
-        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, k.w, k.h);
-        if (t && render(k, source, t)) {
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           readable_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET, k.w, k.h);
+        if (t && (readable_ ? renderReadable(k, source, t) : render(k, source, t))) {
             Entry e{t, frame_, static_cast<size_t>(k.w) * k.h * 4};
             bytes_ += e.bytes;
             kept_.emplace(k, e);
@@ -77,16 +151,9 @@ SDL_Texture* BakeCache::bake(const Key& k, SDL_Texture* source, bool keep) {
     } else {
         seen_[k] = frame_;
     }
-    if (k.w > scratchW_ || k.h > scratchH_) {
-        // Grown in steps, so a frame-sized one is only made when something that large is baked.
-        if (scratch_) SDL_DestroyTexture(scratch_);
-        scratchW_ = std::min(maxW_, std::max(scratchW_, (k.w + 255) / 256 * 256));
-        scratchH_ = std::min(maxH_, std::max(scratchH_, (k.h + 255) / 256 * 256));
-        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
-        if (!scratch_) scratchW_ = scratchH_ = 0;
-    }
-    if (!scratch_ || !render(k, source, scratch_)) return nullptr;
-    return scratch_;
+    if (!growScratch(k.w, k.h)) return nullptr;
+    if (readable_) return renderReadable(k, source, scratchRead_) ? scratchRead_ : nullptr;
+    return render(k, source, scratch_) ? scratch_ : nullptr;
 }
 
 void BakeCache::endFrame() {

@@ -31,7 +31,9 @@ public:
     BakeCache& operator=(const BakeCache&) = delete;
 
     // The renderer the bakes are made on, and the largest bake (the scratch texture's size).
-    void attach(SDL_Renderer* r, int maxW, int maxH);
+    // readable: bakes are handed out as streaming textures, rendered in the scratch target and
+    // read back, so their pixels can be locked and read (by the compositor).
+    void attach(SDL_Renderer* r, int maxW, int maxH, bool readable = false);
     // Drops every bake (the renderer or the frame size changes).
     void clear();
 
@@ -47,6 +49,10 @@ public:
     size_t keptCount() const { return kept_.size(); }
     // Bakes made this session (kept and scratch), for tests.
     uint64_t bakesMade() const { return made_; }
+    // Where the last bake made was drawn, and whether it was then read back into the texture
+    // bake() returned (a call log replays the same work).
+    SDL_Texture* lastDrawnInto() const { return lastDrawnInto_; }
+    bool lastReadBack() const { return lastReadBack_; }
 
 private:
     struct KeyHash {
@@ -58,11 +64,20 @@ private:
         size_t bytes = 0;
     };
     bool render(const Key& k, SDL_Texture* source, SDL_Texture* into);
+    // Drawn in the scratch target and read back into a streaming texture.
+    bool renderReadable(const Key& k, SDL_Texture* source, SDL_Texture* into);
+    // The same pixels by SoftBlit, from a streaming source; false when it cannot.
+    bool renderOwn(const Key& k, SDL_Texture* source, SDL_Texture* into);
+    bool growScratch(int w, int h);
 
     SDL_Renderer* renderer_ = nullptr;
     int maxW_ = 0, maxH_ = 0;
     SDL_Texture* scratch_ = nullptr;  // grown as bakes need, up to the largest
+    SDL_Texture* scratchRead_ = nullptr;  // readable: the scratch bake as handed out
     int scratchW_ = 0, scratchH_ = 0;
+    bool readable_ = false;
+    SDL_Texture* lastDrawnInto_ = nullptr;
+    bool lastReadBack_ = false;
     std::unordered_map<Key, Entry, KeyHash> kept_;
     std::unordered_map<Key, uint64_t, KeyHash> seen_;  // asked for once: the frame it was
     uint64_t frame_ = 1;

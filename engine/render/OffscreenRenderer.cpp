@@ -1,4 +1,4 @@
-// OffscreenRenderer.cpp: SDL's software renderer drawing into an ARGB frame texture.
+// OffscreenRenderer.cpp: SDL's software renderer drawing into an ARGB frame surface of ours.
 #include "engine/render/OffscreenRenderer.h"
 
 #include <SDL.h>
@@ -13,24 +13,16 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int w, int h) {
 }
 
 bool OffscreenRenderer::build(int w, int h) {
-    // Everything is drawn into the frame texture: the renderer's own surface is never seen.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    // The frame is the software renderer's own surface: SDL and SoftBlit both draw into it.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return false;
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
     if (!r) {
         SDL_FreeSurface(s);
         return false;
     }
-    SDL_Texture* frame = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!frame) {
-        SDL_DestroyRenderer(r);
-        SDL_FreeSurface(s);
-        return false;
-    }
-    SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
     releaseFrame();
     surface_ = s;
-    frameTex_ = frame;
     attach(r, w, h);
     return true;
 }
@@ -41,9 +33,7 @@ bool OffscreenRenderer::resize(int w, int h) {
 }
 
 void OffscreenRenderer::releaseFrame() {
-    // The frame texture belongs to the renderer: it goes first.
-    if (frameTex_) SDL_DestroyTexture(frameTex_);
-    frameTex_ = nullptr;
+    // The renderer draws into the surface: it goes first.
     detach();
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;

@@ -16,19 +16,18 @@ public:
     ~OffscreenRenderer() override;
     // Changes the frame size (the picture is lost).
     bool resize(int w, int h);
-    // The software renderer's own (one-pixel) surface. The frame is drawn into a texture of
-    // that renderer, which stencil clips copy from; readPixels gives the picture.
+    // The frame: the software renderer's own surface, whose pixels the compositor writes too
+    // (SDL's queued work may not have landed in it yet; readPixels gives the picture).
     SDL_Surface* getSurface() const { return surface_; }
 
 protected:
-    SDL_Texture* frameTarget() override { return frameTex_; }
+    SDL_Surface* frameSurface() override { return surface_; }
 
 private:
     OffscreenRenderer() = default;
     bool build(int w, int h);
     void releaseFrame();
     SDL_Surface* surface_ = nullptr;
-    SDL_Texture* frameTex_ = nullptr;
 };
 
 }  // namespace eng

@@ -42,6 +42,7 @@ struct RenderStats {
     uint64_t clips = 0;
     uint64_t partialFrames = 0;  // frames drawn again only where they changed (or not at all)
     uint64_t redrawnPixels = 0;  // pixels cleared and drawn again
+    uint64_t softBlits = 0;      // copies and fills the compositor did instead of SDL
 };
 
 class Renderer {

@@ -9,6 +9,7 @@
 
 #include "engine/render/DirtyRects.h"
 #include "engine/render/PngDecoder.h"
+#include "engine/render/SoftBlit.h"
 #include "engine/render/Texture2D.h"
 
 namespace eng {
@@ -135,6 +136,12 @@ void replaySdlCalls(SDL_Renderer* r, const std::vector<SdlCall>& calls) {
             case SdlCall::Kind::Target:
                 SDL_SetRenderTarget(r, c.texture);
                 break;
+            case SdlCall::Kind::ReadBack: {
+                std::vector<uint32_t> px(static_cast<size_t>(c.src.w) * c.src.h);
+                if (SDL_RenderReadPixels(r, &c.src, SDL_PIXELFORMAT_ARGB8888, px.data(), c.src.w * 4) == 0)
+                    SDL_UpdateTexture(c.texture, &c.dst, px.data(), c.src.w * 4);
+                break;
+            }
         }
     }
 }
@@ -147,7 +154,9 @@ void SdlRenderer::attach(SDL_Renderer* r, int w, int h) {
     frame_ = Size(static_cast<float>(w), static_cast<float>(h));
     SDL_RendererInfo info;
     software_ = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    bakes_.attach(r, w, h);
+    // Over a frame of ours the compositor copies the bakes: it must read them.
+    readableBakes_ = software_ && frameSurface() != nullptr;
+    bakes_.attach(r, w, h, readableBakes_);
     wholeNext_ = true;
 }
 
@@ -164,7 +173,7 @@ void SdlRenderer::setFrameSizePx(int w, int h) {
     if (frame_.width == w && frame_.height == h) return;
     clearTargets();
     frame_ = Size(static_cast<float>(w), static_cast<float>(h));
-    bakes_.attach(sdl_, w, h);
+    bakes_.attach(sdl_, w, h, readableBakes_);
     wholeNext_ = true;
 }
 
@@ -192,6 +201,8 @@ void SdlRenderer::clearTargets() {
     binaryMasks_.clear();
     if (layer_) SDL_DestroyTexture(layer_);
     layer_ = nullptr;
+    if (triangleScratch_) SDL_DestroyTexture(triangleScratch_);
+    triangleScratch_ = nullptr;
     layerValid_ = false;
     layerOps_.clear();
     ops_.clear(), lastOps_.clear();
@@ -727,19 +738,26 @@ size_t SdlRenderer::keepLayer() {
     }
     const double frame = static_cast<double>(frame_.width) * frame_.height;
     if (cost < frame * 1.0) return 0;
+    // Over a frame of ours the layer is read back into, so the compositor copies it out again.
+    const bool direct = frameSurface() != nullptr;
     if (!layer_) {
-        layer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, static_cast<int>(frame_.width),
-                                   static_cast<int>(frame_.height));
+        layer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, direct ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET,
+                                   static_cast<int>(frame_.width), static_cast<int>(frame_.height));
         if (!layer_) return 0;
     }
     SDL_Texture* target = bound_;
     issueRange(0, k, nullptr);
     const SDL_Rect whole{0, 0, static_cast<int>(frame_.width), static_cast<int>(frame_.height)};
-    bind(layer_);
-    setClip(kNoClip);
-    copy(target, whole, whole, SDL_BLENDMODE_NONE, kWhite);
-    bind(target);
-    setClip(kNoClip);
+    if (direct) {
+        setClip(kNoClip);
+        readBack(layer_, whole, whole);
+    } else {
+        bind(layer_);
+        setClip(kNoClip);
+        copy(target, whole, whole, SDL_BLENDMODE_NONE, kWhite);
+        bind(target);
+        setClip(kNoClip);
+    }
     layerOps_.assign(ops_.begin(), ops_.begin() + static_cast<long>(k));
     layerGeo_ = geo_;
     layerValid_ = true;
@@ -785,7 +803,8 @@ size_t SdlRenderer::issueMaskGroup(size_t begin, const std::vector<SDL_Rect>* re
     if (rects)
         for (const SDL_Rect& r : *rects) touched |= overlaps(g.box, r);
     SDL_Texture* frame = frameTarget();
-    if (!touched || !nonEmpty(g.box) || !frame) {
+    const bool direct = frameSurface() != nullptr;
+    if (!touched || !nonEmpty(g.box) || (!frame && !direct)) {
         // Nothing of the region is drawn again: what lies outside it is drawn as it is.
         issueRange(middle + 1, end, rects);
         return end + 1;
@@ -799,10 +818,15 @@ size_t SdlRenderer::issueMaskGroup(size_t begin, const std::vector<SDL_Rect>* re
     drawStencil(begin + 1, middle, g, level.in, true);
     drawStencil(begin + 1, middle, g, level.out, false);
     // What lies under the clip before its content.
-    bind(level.saved);
-    setClip(kNoClip);
-    copy(frame, R, local, SDL_BLENDMODE_NONE, kWhite);
-    bind(frame);
+    if (direct) {
+        bind(frame);
+        readBack(level.saved, R, local);
+    } else {
+        bind(level.saved);
+        setClip(kNoClip);
+        copy(frame, R, local, SDL_BLENDMODE_NONE, kWhite);
+        bind(frame);
+    }
     issueRange(middle + 1, end, rects);
     // The discarded part back: saved * discard + frame * keep (both masks are 0 or 255).
     SDL_Texture* discard = g.inverted ? level.in : level.out;
@@ -942,12 +966,17 @@ void SdlRenderer::issueCopy(const DrawOp& op) {
     if (log_ && baked && bakes_.bakesMade() != madeBefore) {
         // A bake made now, as calls, so a replay does the same work; a kept one costs nothing.
         SdlCall t;
-        t.kind = SdlCall::Kind::Target, t.texture = baked;
+        t.kind = SdlCall::Kind::Target, t.texture = bakes_.lastDrawnInto();
         log_->push_back(t);
         SdlCall c;
         c.kind = SdlCall::Kind::Copy, c.texture = op.texture, c.src = op.src, c.dst = {0, 0, op.dst.w, op.dst.h};
         c.blend = SDL_BLENDMODE_NONE, c.color = op.color, c.flip = op.flip;
         log_->push_back(c);
+        if (bakes_.lastReadBack()) {
+            SdlCall back;
+            back.kind = SdlCall::Kind::ReadBack, back.texture = baked, back.src = back.dst = c.dst;
+            log_->push_back(back);
+        }
     }
     bound_ = reinterpret_cast<SDL_Texture*>(~uintptr_t(0));
     bind(frame);
@@ -968,6 +997,10 @@ void SdlRenderer::bind(SDL_Texture* target) {
         call.kind = SdlCall::Kind::Target;
         call.texture = target;
         log_->push_back(call);
+        // Back on the renderer's own output SDL would bring its last clip back.
+        SdlCall unclip;
+        unclip.kind = SdlCall::Kind::ClipRect;
+        log_->push_back(unclip);
     }
 }
 
@@ -986,9 +1019,11 @@ void SdlRenderer::setClip(const SDL_Rect& clip) {
 }
 
 void SdlRenderer::fillRect(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode) {
-    SDL_SetRenderDrawBlendMode(sdl_, mode);
-    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(sdl_, &r);
+    if (!directFill(r, c, mode)) {
+        SDL_SetRenderDrawBlendMode(sdl_, mode);
+        SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(sdl_, &r);
+    }
     if (log_) {
         SdlCall call;
         call.kind = SdlCall::Kind::Fill;
@@ -999,11 +1034,13 @@ void SdlRenderer::fillRect(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode) {
 
 void SdlRenderer::copy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode mode, SDL_Color c,
                        uint8_t flip) {
-    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(t, c.a);
-    SDL_SetTextureBlendMode(t, mode);
-    if (flip) SDL_RenderCopyEx(sdl_, t, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    else SDL_RenderCopy(sdl_, t, &src, &dst);
+    if (!directCopy(t, src, dst, mode, c, flip)) {
+        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t, c.a);
+        SDL_SetTextureBlendMode(t, mode);
+        if (flip) SDL_RenderCopyEx(sdl_, t, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        else SDL_RenderCopy(sdl_, t, &src, &dst);
+    }
     if (log_) {
         SdlCall call;
         call.kind = SdlCall::Kind::Copy;
@@ -1013,14 +1050,16 @@ void SdlRenderer::copy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst,
 }
 
 void SdlRenderer::geometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni, SDL_BlendMode mode) {
-    if (t) {
-        SDL_SetTextureColorMod(t, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t, 255);
-        SDL_SetTextureBlendMode(t, mode);
-    } else {
-        SDL_SetRenderDrawBlendMode(sdl_, mode);
+    if (!directGeometry(t, v, n, idx, ni, mode)) {
+        if (t) {
+            SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, 255);
+            SDL_SetTextureBlendMode(t, mode);
+        } else {
+            SDL_SetRenderDrawBlendMode(sdl_, mode);
+        }
+        SDL_RenderGeometry(sdl_, t, v, n, idx, ni);
     }
-    SDL_RenderGeometry(sdl_, t, v, n, idx, ni);
     if (log_) {
         SdlCall call;
         call.kind = SdlCall::Kind::Geometry;
@@ -1029,6 +1068,135 @@ void SdlRenderer::geometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int
         call.indices.assign(idx, idx + ni);
         log_->push_back(std::move(call));
     }
+}
+
+// ---- the compositor's part ----
+
+uint32_t* SdlRenderer::directTarget(const SDL_Rect& r, SDL_Rect& out) {
+    SDL_Surface* s = frameSurface();
+    if (!s || bound_ != nullptr) return nullptr;
+    // A call changes the frame only within the clip (an empty clip: nowhere).
+    SDL_Rect area{0, 0, s->w, s->h};
+    if (hasClip(boundClip_)) area = intersect(area, boundClip_);
+    out = intersect(r, area);
+    // Whatever SDL still has queued lands first.
+    SDL_RenderFlush(sdl_);
+    return static_cast<uint32_t*>(s->pixels);
+}
+
+bool SdlRenderer::directFill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode) {
+    if (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND) return false;
+    SDL_Rect at;
+    uint32_t* px = directTarget(r, at);
+    if (!px) return false;
+    if (!nonEmpty(at)) return true;
+    const int pitch = frameSurface()->pitch;
+    uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(at.y) * pitch) + at.x;
+    ++stats_.softBlits;
+    if (mode == SDL_BLENDMODE_NONE)
+        softblit::fillOpaque(d, pitch, at.w, at.h, uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+    else
+        softblit::fillBlend(d, pitch, at.w, at.h, c.r, c.g, c.b, c.a);
+    return true;
+}
+
+bool SdlRenderer::directCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode mode, SDL_Color c,
+                             uint8_t flip) {
+    if (!t || flip || !white(c) || (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND)) return false;
+    if (src.w != dst.w || src.h != dst.h || !frameSurface() || bound_ != nullptr) return false;
+    // Only streaming textures give their pixels; a source reaching outside its texture is
+    // scaled by SDL into dst, which is SDL's to do.
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    if (src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return false;
+    SDL_Rect at;
+    uint32_t* px = directTarget(dst, at);
+    if (!px) return false;
+    if (!nonEmpty(at)) return true;
+    void* tp = nullptr;
+    int tpitch = 0;
+    if (SDL_LockTexture(t, nullptr, &tp, &tpitch) != 0) return false;
+    const int pitch = frameSurface()->pitch;
+    uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(at.y) * pitch) + at.x;
+    const uint32_t* sp = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(tp) +
+                                                           static_cast<ptrdiff_t>(src.y + at.y - dst.y) * tpitch) +
+                         (src.x + at.x - dst.x);
+    ++stats_.softBlits;
+    if (mode == SDL_BLENDMODE_NONE) softblit::copyOpaque(d, pitch, sp, tpitch, at.w, at.h);
+    else softblit::copyBlend(d, pitch, sp, tpitch, at.w, at.h);
+    SDL_UnlockTexture(t);
+    return true;
+}
+
+void SdlRenderer::readBack(SDL_Texture* into, const SDL_Rect& from, const SDL_Rect& to) {
+    SDL_Surface* s = frameSurface();
+    if (!s || !into) return;
+    SDL_RenderFlush(sdl_);
+    const SDL_Rect r = intersect(from, {0, 0, s->w, s->h});
+    if (nonEmpty(r)) {
+        const SDL_Rect at{to.x + (r.x - from.x), to.y + (r.y - from.y), r.w, r.h};
+        const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(r.y) * s->pitch + r.x * 4;
+        SDL_UpdateTexture(into, &at, p, s->pitch);
+    }
+    if (log_) {
+        SdlCall call;
+        call.kind = SdlCall::Kind::ReadBack;
+        call.texture = into, call.src = from, call.dst = to;
+        log_->push_back(std::move(call));
+    }
+}
+
+bool SdlRenderer::directGeometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni, SDL_BlendMode mode) {
+    if (!t || mode != SDL_BLENDMODE_BLEND || n <= 0 || ni <= 0 || !frameSurface() || bound_ != nullptr) return false;
+    const SDL_Color c = v[0].color;
+    for (int i = 1; i < n; ++i)
+        if (v[i].color.r != c.r || v[i].color.g != c.g || v[i].color.b != c.b || v[i].color.a != c.a) return false;
+    // SDL copies two triangles making an upright rectangle, with the copy's own blending: a
+    // lone triangle, or triangles with no upright edge, are rasterised whatever the blend.
+    if (ni != 3)
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (v[i].position.x == v[j].position.x || v[i].position.y == v[j].position.y) return false;
+    SDL_Rect box = vertexBox(v, n);
+    box = {box.x - 1, box.y - 1, box.w + 2, box.h + 2};
+    SDL_Rect at;
+    uint32_t* px = directTarget(box, at);
+    if (!px) return false;
+    if (!nonEmpty(at)) return true;
+    if (!triangleScratch_) {
+        SDL_Surface* f = frameSurface();
+        triangleScratch_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, f->w, f->h);
+        if (!triangleScratch_) return false;
+    }
+    SDL_SetRenderTarget(sdl_, triangleScratch_);
+    SDL_RenderSetClipRect(sdl_, &at);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+    SDL_RenderFillRect(sdl_, &at);
+    // The frame's clip on the scratch too, so SDL steps through the same pixels.
+    SDL_Rect clip = boundClip_;
+    if (hasClip(clip) && (clip.w == 0 || clip.h == 0)) clip = {-2, -2, 1, 1};
+    SDL_RenderSetClipRect(sdl_, hasClip(clip) ? &clip : nullptr);
+    whiteVertices_.assign(v, v + n);
+    for (SDL_Vertex& w : whiteVertices_) w.color = kWhite;
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(sdl_, t, whiteVertices_.data(), n, idx, ni);
+    trianglePixels_.resize(static_cast<size_t>(at.w) * at.h);
+    const bool read = SDL_RenderReadPixels(sdl_, &at, SDL_PIXELFORMAT_ARGB8888, trianglePixels_.data(), at.w * 4) == 0;
+    // Back on the frame as the caller left it.
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_RenderSetClipRect(sdl_, hasClip(clip) ? &clip : nullptr);
+    if (!read) return false;
+    const int pitch = frameSurface()->pitch;
+    uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(at.y) * pitch) + at.x;
+    ++stats_.softBlits;
+    softblit::copyModulatedBlend(d, pitch, trianglePixels_.data(), at.w * 4, at.w, at.h, c.r, c.g, c.b, c.a);
+    return true;
 }
 
 // ---- uploads and pixels ----

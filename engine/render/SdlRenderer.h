@@ -7,8 +7,9 @@
 // opaque step are dropped first. When a whole frame changes over still first steps (a fade over
 // a scene), the picture after those steps is kept as a layer and copied instead of drawn again.
 // On a software renderer, copies that tint, fade, mirror or scale are drawn through baked
-// textures (BakeCache), so the frame itself only takes plain copies, the fast path of SDL's
-// blitter. Stencil clips are drawn without reading pixels back: the stencil goes into colour
+// textures (BakeCache), so the frame itself only takes plain copies; when the frame is a
+// surface of ours, those plain copies and solid fills are done by SoftBlit on its pixels
+// (same pixels as SDL's blitters, several times faster), everything else by SDL. Stencil clips are drawn without reading pixels back: the stencil goes into colour
 // masks, the pixels under the clip are kept in a texture, and masked copy and add put the
 // discarded part back; the stencil's threshold is applied when the masks are drawn.
 #pragma once
@@ -24,10 +25,11 @@ namespace eng {
 
 // One SDL drawing call as the renderer issued it, for replaying the same pixel work raw.
 struct SdlCall {
-    enum class Kind : uint8_t { Copy, Fill, Geometry, ClipRect, Target };
+    // ReadBack: the current target's pixels at src into texture at dst.
+    enum class Kind : uint8_t { Copy, Fill, Geometry, ClipRect, Target, ReadBack };
     Kind kind = Kind::Copy;
     SDL_Texture* texture = nullptr;  // Target: the render target (null: the renderer's own)
-    SDL_Rect src{}, dst{};  // Copy: both; Fill: dst; ClipRect: dst (w 0: none)
+    SDL_Rect src{}, dst{};  // Copy, ReadBack: both; Fill: dst; ClipRect: dst (w 0: none)
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     SDL_Color color{255, 255, 255, 255};  // colour and alpha mod, or the fill colour
     uint8_t flip = 0;                     // Copy: SDL_RendererFlip
@@ -87,6 +89,9 @@ protected:
     void setFrameSizePx(int w, int h);
     // The texture the frame is drawn into (null: the renderer's own output).
     virtual SDL_Texture* frameTarget() { return nullptr; }
+    // The renderer's own output as pixels we may write (null: SDL's alone). With it, plain
+    // copies and fills into the frame skip SDL.
+    virtual SDL_Surface* frameSurface() { return nullptr; }
     // After a frame is complete (the window presents it here).
     virtual void frameDone() {}
 
@@ -153,6 +158,20 @@ private:
     void fillRect(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode);
     void copy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode mode, SDL_Color c, uint8_t flip = 0);
     void geometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni, SDL_BlendMode mode);
+    // The compositor's part: true when it did the call (the frame bound, a 1:1 copy without
+    // tint, flip or other blending from pixels it can read, or a plain or blended fill).
+    bool directCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode mode, SDL_Color c,
+                    uint8_t flip);
+    bool directFill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode);
+    // Blended textured triangles of one colour: SDL rasterises them unblended and white into a
+    // cleared scratch frame (several times faster than its blended path), the compositor
+    // modulates and blends the result as SDL's blended path would.
+    bool directGeometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni, SDL_BlendMode mode);
+    // The frame pixels the bound clip lets a call at r change; null when the frame is not ours
+    // or not bound. Flushes SDL's queued work first.
+    uint32_t* directTarget(const SDL_Rect& r, SDL_Rect& out);
+    // The frame's pixels at `from` into `into` at `to` (the frame is bound).
+    void readBack(SDL_Texture* into, const SDL_Rect& from, const SDL_Rect& to);
     void clearTargets();
     bool readRect(SDL_Texture* target, int x, int y, int w, int h, std::vector<uint32_t>& out);
 
@@ -160,6 +179,7 @@ private:
     bool partial_ = false;
     bool baking_ = true;
     bool software_ = false;
+    bool readableBakes_ = false;
     bool wholeNext_ = true;
     std::vector<SdlCall>* log_ = nullptr;
 
@@ -184,6 +204,9 @@ private:
     SDL_Texture* bound_ = nullptr;
     SDL_Rect boundClip_{0, 0, -2, -2};
     std::vector<SDL_Vertex> scratchVertices_;
+    SDL_Texture* triangleScratch_ = nullptr;  // frame-sized: triangles land where they would
+    std::vector<SDL_Vertex> whiteVertices_;
+    std::vector<uint32_t> trianglePixels_;
     BakeCache bakes_;
     std::vector<MaskLevel> masks_;
     std::vector<BinaryMask> binaryMasks_;

@@ -244,7 +244,11 @@ bool Texture2D::copyRows(Upload& u, int rows) {
         const int top = bandTop(b), bottom = bandBottom(b);
         SDL_Texture*& tex = u.bands[static_cast<size_t>(b)];
         if (!tex) {
-            tex = SDL_CreateTexture(u.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w_, bottom - top);
+            // Streaming on a software renderer: its pixels can then be read by the compositor.
+            SDL_RendererInfo info;
+            const bool software = SDL_GetRendererInfo(u.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+            tex = SDL_CreateTexture(u.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w_, bottom - top);
             if (!tex) return false;
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
             // Nearest: atlas neighbours never bleed in, and software and hardware sample alike.
