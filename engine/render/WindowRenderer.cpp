@@ -1,4 +1,5 @@
-// WindowRenderer.cpp: the frame texture keeps the picture, so an idle frame presents nothing new.
+// WindowRenderer.cpp: the frame (texture or surface) keeps the picture, so an idle frame presents
+// nothing new.
 #include "engine/render/WindowRenderer.h"
 
 #include <SDL.h>
@@ -38,9 +39,14 @@ WindowRenderer* WindowRenderer::create(SDL_Window* window, bool forceSoftware) {
     if (software) {
         // The window's own pixels, not a texture of an OpenGL context made for them.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    } else {
-        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        // The frame's surface and renderer come with the first layout, at the frame's size.
+        auto* w = new WindowRenderer();
+        w->window_ = window;
+        w->software_ = true;
+        w->own_frame_ = true;
+        return w;
     }
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!r) return nullptr;
     SDL_RendererInfo info;
@@ -54,7 +60,28 @@ WindowRenderer* WindowRenderer::create(SDL_Window* window, bool forceSoftware) {
 WindowRenderer::~WindowRenderer() {
     if (frame_tex_) SDL_DestroyTexture(frame_tex_);
     frame_tex_ = nullptr;
+    // The renderer draws into the surface: it goes first.
     detach();
+    if (frame_surface_) SDL_FreeSurface(frame_surface_);
+    frame_surface_ = nullptr;
+}
+
+bool WindowRenderer::buildSoftwareFrame(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!r) {
+        SDL_FreeSurface(s);
+        return false;
+    }
+    // Shown as it is: copied onto the window, not blended.
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_FillRect(s, nullptr, 0xFF000000u);
+    detach();
+    if (frame_surface_) SDL_FreeSurface(frame_surface_);
+    frame_surface_ = s;
+    attach(r, w, h);
+    return true;
 }
 
 WindowRenderer::Fit WindowRenderer::fit(int ow, int oh, float aspect) {
@@ -71,12 +98,17 @@ WindowRenderer::Fit WindowRenderer::fit(int ow, int oh, float aspect) {
 
 bool WindowRenderer::layout(float aspect) {
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+    if (own_frame_) SDL_GetWindowSizeInPixels(window_, &ow, &oh);
+    else SDL_GetRendererOutputSize(sdl_, &ow, &oh);
     Fit f = fit(ow, oh, aspect);
     if (f.w <= 0 || f.h <= 0) return false;
     int w = f.w, h = f.h;
     ow_ = ow, oh_ = oh;
     vx_ = f.x, vy_ = f.y;
+    if (own_frame_) {
+        if (frame_surface_ && w == frame_surface_->w && h == frame_surface_->h) return false;
+        return buildSoftwareFrame(w, h);
+    }
     if (frame_tex_ && w == static_cast<int>(frame_.width) && h == static_cast<int>(frame_.height)) return false;
     SDL_SetRenderTarget(sdl_, nullptr);
     if (frame_tex_) SDL_DestroyTexture(frame_tex_);
@@ -92,7 +124,24 @@ bool WindowRenderer::layout(float aspect) {
     return true;
 }
 
+void WindowRenderer::presentSoftware() {
+    SDL_Surface* ws = SDL_GetWindowSurface(window_);
+    if (!ws || !frame_surface_) return;
+    SDL_Rect dst{vx_, vy_, frame_surface_->w, frame_surface_->h};
+    // The bars beside or above and below the frame.
+    const Uint32 black = SDL_MapRGB(ws->format, 0, 0, 0);
+    const SDL_Rect bars[] = {{0, 0, ws->w, dst.y},
+                             {0, dst.y + dst.h, ws->w, ws->h - dst.y - dst.h},
+                             {0, dst.y, dst.x, dst.h},
+                             {dst.x + dst.w, dst.y, ws->w - dst.x - dst.w, dst.h}};
+    for (const SDL_Rect& b : bars)
+        if (b.w > 0 && b.h > 0) SDL_FillRect(ws, &b, black);
+    SDL_BlitSurface(frame_surface_, nullptr, ws, &dst);
+    SDL_UpdateWindowSurface(window_);
+}
+
 void WindowRenderer::present() {
+    if (own_frame_) return presentSoftware();
     if (!sdl_ || !frame_tex_) return;
     SDL_SetRenderTarget(sdl_, nullptr);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);

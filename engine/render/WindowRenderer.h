@@ -1,8 +1,11 @@
-// WindowRenderer.h: draws the frame into a texture and shows it letterboxed in an SDL window.
+// WindowRenderer.h: draws the frame and shows it letterboxed in an SDL window. On a GPU the
+// frame is a texture of SDL's accelerated renderer; on SDL's software renderer it is a surface of
+// ours, as headless, so the compositor draws it, and each frame is copied to the window's own.
 #pragma once
 #include "engine/render/SdlRenderer.h"
 
 struct SDL_Window;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -37,12 +40,18 @@ public:
 
 protected:
     SDL_Texture* frameTarget() override { return frame_tex_; }
+    SDL_Surface* frameSurface() override { return frame_surface_; }
     void frameDone() override { present(); }
 
 private:
     WindowRenderer() = default;
+    // Software: the frame surface and its renderer, remade when the frame size changes.
+    bool buildSoftwareFrame(int w, int h);
+    void presentSoftware();
     SDL_Window* window_ = nullptr;
     SDL_Texture* frame_tex_ = nullptr;
+    SDL_Surface* frame_surface_ = nullptr;
+    bool own_frame_ = false;  // software: draws into frame_surface_, shown by blitting it
     int vx_ = 0, vy_ = 0, ow_ = 0, oh_ = 0;
     bool software_ = false;
 };
