@@ -675,7 +675,9 @@ void SdlRenderer::issueFrame() {
         }
         issueRange(from, ops_.size(), nullptr);
         stats_.redrawnPixels += static_cast<uint64_t>(W) * H;
+        changedRects_.assign(1, whole);
     } else if (!plan.rects.empty()) {
+        changedRects_ = plan.rects;
         for (const SDL_Rect& r : plan.rects) {
             setClip(r);
             if (base) copy(layer_, r, r, SDL_BLENDMODE_NONE, kWhite);
@@ -685,6 +687,7 @@ void SdlRenderer::issueFrame() {
         issueRange(base, ops_.size(), &plan.rects);
         ++stats_.partialFrames;
     } else {
+        changedRects_.clear();
         ++stats_.partialFrames;
     }
     setClip(kNoClip);

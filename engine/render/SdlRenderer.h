@@ -78,6 +78,8 @@ public:
     // The next frame is drawn whole (its target lost its pixels, or a test wants a reference).
     void invalidateFrame() { wholeNext_ = true; }
     bool isSoftware() const { return software_; }
+    // Frame pixels the last issued frame drew again: the whole frame, some rectangles, or none.
+    const std::vector<SDL_Rect>& lastChangedRects() const { return changedRects_; }
     // Appends every drawing call of the frames that follow (null: stop recording).
     void setCallLog(std::vector<SdlCall>* log) { log_ = log; }
 
@@ -182,6 +184,7 @@ private:
     bool readableBakes_ = false;
     bool wholeNext_ = true;
     std::vector<SdlCall>* log_ = nullptr;
+    std::vector<SDL_Rect> changedRects_;
 
     // The frame being recorded and the last one issued.
     std::vector<DrawOp> ops_, lastOps_;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace eng {
 
@@ -124,24 +125,44 @@ bool WindowRenderer::layout(float aspect) {
     return true;
 }
 
-void WindowRenderer::presentSoftware() {
+void WindowRenderer::frameDone() {
+    if (own_frame_) presentSoftware(false);
+    else present();
+}
+
+void WindowRenderer::presentSoftware(bool whole) {
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
     if (!ws || !frame_surface_) return;
     SDL_Rect dst{vx_, vy_, frame_surface_->w, frame_surface_->h};
-    // The bars beside or above and below the frame.
-    const Uint32 black = SDL_MapRGB(ws->format, 0, 0, 0);
-    const SDL_Rect bars[] = {{0, 0, ws->w, dst.y},
-                             {0, dst.y + dst.h, ws->w, ws->h - dst.y - dst.h},
-                             {0, dst.y, dst.x, dst.h},
-                             {dst.x + dst.w, dst.y, ws->w - dst.x - dst.w, dst.h}};
-    for (const SDL_Rect& b : bars)
-        if (b.w > 0 && b.h > 0) SDL_FillRect(ws, &b, black);
-    SDL_BlitSurface(frame_surface_, nullptr, ws, &dst);
-    SDL_UpdateWindowSurface(window_);
+    if (whole || ws != shown_on_) {
+        // The bars beside or above and below the frame.
+        const Uint32 black = SDL_MapRGB(ws->format, 0, 0, 0);
+        const SDL_Rect bars[] = {{0, 0, ws->w, dst.y},
+                                 {0, dst.y + dst.h, ws->w, ws->h - dst.y - dst.h},
+                                 {0, dst.y, dst.x, dst.h},
+                                 {dst.x + dst.w, dst.y, ws->w - dst.x - dst.w, dst.h}};
+        for (const SDL_Rect& b : bars)
+            if (b.w > 0 && b.h > 0) SDL_FillRect(ws, &b, black);
+        SDL_BlitSurface(frame_surface_, nullptr, ws, &dst);
+        SDL_UpdateWindowSurface(window_);
+        shown_on_ = ws;
+        return;
+    }
+    // Only where the frame changed: a small looping animation sends a small part of the window.
+    const std::vector<SDL_Rect>& changed = lastChangedRects();
+    if (changed.empty()) return;
+    std::vector<SDL_Rect> onWindow;
+    onWindow.reserve(changed.size());
+    for (SDL_Rect r : changed) {
+        SDL_Rect to{r.x + vx_, r.y + vy_, r.w, r.h};
+        SDL_BlitSurface(frame_surface_, &r, ws, &to);
+        onWindow.push_back({r.x + vx_, r.y + vy_, r.w, r.h});
+    }
+    SDL_UpdateWindowSurfaceRects(window_, onWindow.data(), static_cast<int>(onWindow.size()));
 }
 
 void WindowRenderer::present() {
-    if (own_frame_) return presentSoftware();
+    if (own_frame_) return presentSoftware(true);
     if (!sdl_ || !frame_tex_) return;
     SDL_SetRenderTarget(sdl_, nullptr);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);

@@ -41,17 +41,19 @@ public:
 protected:
     SDL_Texture* frameTarget() override { return frame_tex_; }
     SDL_Surface* frameSurface() override { return frame_surface_; }
-    void frameDone() override { present(); }
+    void frameDone() override;
 
 private:
     WindowRenderer() = default;
     // Software: the frame surface and its renderer, remade when the frame size changes.
     bool buildSoftwareFrame(int w, int h);
-    void presentSoftware();
+    // Copies the frame, or only what the last frame drew again, to the window's surface.
+    void presentSoftware(bool whole);
     SDL_Window* window_ = nullptr;
     SDL_Texture* frame_tex_ = nullptr;
     SDL_Surface* frame_surface_ = nullptr;
     bool own_frame_ = false;  // software: draws into frame_surface_, shown by blitting it
+    SDL_Surface* shown_on_ = nullptr;  // the window surface last presented to (a new one needs all)
     int vx_ = 0, vy_ = 0, ow_ = 0, oh_ = 0;
     bool software_ = false;
 };
