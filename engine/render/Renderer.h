@@ -89,7 +89,10 @@ public:
     // pixels and textures go up, so the scene's first frame finds them ready; with bakes, also
     // what a renderer makes once for the copies it draws (tinted, scaled). Call it outside a
     // frame (between two frames).
-    void prepare(Node& root, bool bakes = false);
+    // Sheets kept in bands read at most kPrepareBytes of them a call: false while some are
+    // still to come (call again in a later frame, before showing the scene).
+    bool prepare(Node& root, bool bakes = false);
+    static constexpr size_t kPrepareBytes = size_t(6) << 20;
     bool isPreparing() const { return preparing_; }
 
     // Moves up to `bytes` of a texture's pixels to this renderer ahead of its first draw;
@@ -109,6 +112,8 @@ protected:
     bool fixedView_ = false;
     bool preparing_ = false;
     bool preparingBakes_ = false;
+    bool prepareReady_ = true;
+    size_t prepareBudget_ = 0;
     RenderStats stats_;
 };
 

@@ -1,4 +1,4 @@
-// Resample.cpp: separable area averaging in premultiplied 16-bit fixed point.
+// Resample.cpp: a whole surface through the row-at-a-time area resampler.
 #include "engine/render/Resample.h"
 
 #include <SDL.h>
@@ -6,89 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <cstring>
+
+#include "engine/render/AreaResampler.h"
 
 namespace eng {
-
-namespace {
-
-constexpr int kWeightBits = 14;
-constexpr uint32_t kOne = 1u << kWeightBits;
-
-// Each output pixel's source pixels and their shares (summing to kOne).
-struct Taps {
-    std::vector<uint32_t> first;   // per output: index into src/weight
-    std::vector<uint32_t> count;   // per output: number of taps
-    std::vector<int> src;
-    std::vector<uint32_t> weight;
-};
-
-Taps makeTaps(int srcN, int dstN) {
-    Taps t;
-    t.first.resize(dstN);
-    t.count.resize(dstN);
-    const double step = static_cast<double>(srcN) / dstN;
-    for (int i = 0; i < dstN; ++i) {
-        const double a = i * step, b = (i + 1) * step;
-        int j0 = static_cast<int>(std::floor(a));
-        int j1 = std::min(srcN, static_cast<int>(std::ceil(b)));
-        t.first[i] = static_cast<uint32_t>(t.src.size());
-        uint32_t sum = 0;
-        size_t biggest = t.src.size();
-        for (int j = j0; j < j1; ++j) {
-            double cover = std::min<double>(b, j + 1) - std::max<double>(a, j);
-            if (cover <= 0) continue;
-            auto w = static_cast<uint32_t>(std::lround(cover / step * kOne));
-            if (w == 0) continue;
-            if (biggest == t.src.size() || w > t.weight[biggest]) biggest = t.src.size();
-            t.src.push_back(j);
-            t.weight.push_back(w);
-            sum += w;
-        }
-        if (t.src.size() == t.first[i]) {  // rounding left nothing: take the nearest pixel
-            t.src.push_back(std::clamp(static_cast<int>(a + step / 2), 0, srcN - 1));
-            t.weight.push_back(kOne);
-        } else {
-            // The shares add up exactly, so flat areas keep their value.
-            t.weight[biggest] = t.weight[biggest] + kOne - sum;
-        }
-        t.count[i] = static_cast<uint32_t>(t.src.size()) - t.first[i];
-    }
-    return t;
-}
-
-// One source row, premultiplied (alpha scaled to 0..65535, colour c * a), resampled across.
-void resampleRow(const uint32_t* row, const Taps& taps, int dstW, uint16_t* out) {
-    for (int i = 0; i < dstW; ++i) {
-        uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
-        const uint32_t n = taps.count[i];
-        const int* src = &taps.src[taps.first[i]];
-        const uint32_t* w = &taps.weight[taps.first[i]];
-        for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t p = row[src[k]];
-            const uint32_t a = p >> 24;
-            sa += a * 257 * w[k];
-            sr += (p >> 16 & 255) * a * w[k];
-            sg += (p >> 8 & 255) * a * w[k];
-            sb += (p & 255) * a * w[k];
-        }
-        constexpr uint32_t half = kOne / 2;
-        out[4 * i + 0] = static_cast<uint16_t>((sa + half) >> kWeightBits);
-        out[4 * i + 1] = static_cast<uint16_t>((sr + half) >> kWeightBits);
-        out[4 * i + 2] = static_cast<uint16_t>((sg + half) >> kWeightBits);
-        out[4 * i + 3] = static_cast<uint16_t>((sb + half) >> kWeightBits);
-    }
-}
-
-uint32_t straight(uint32_t a16, uint32_t r, uint32_t g, uint32_t b) {
-    const uint32_t a = (a16 + 128) / 257;
-    if (a == 0) return 0;
-    // Colour was c * a8; a16 / 257 is a8 with its fraction kept.
-    auto un = [a16](uint32_t c) { return std::min<uint32_t>(255, static_cast<uint32_t>((uint64_t(c) * 257 + a16 / 2) / a16)); };
-    return a << 24 | un(r) << 16 | un(g) << 8 | un(b);
-}
-
-}  // namespace
 
 int resampledLength(int n, float scale) {
     return std::max(1, static_cast<int>(std::lround(n * static_cast<double>(scale))));
@@ -99,39 +21,12 @@ SDL_Surface* resampleArea(SDL_Surface* src, int w, int h) {
     if (src->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(src)) return nullptr;
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!dst) return nullptr;
-    const Taps across = makeTaps(src->w, w), down = makeTaps(src->h, h);
-    // Source rows resampled across, kept while later output rows still use them.
-    struct Cached {
-        int row = -1;
-        std::vector<uint16_t> px;
+    AreaResampler rs(src->w, src->h, w, h);
+    auto put = [dst](int y, const uint32_t* px) {
+        std::memcpy(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch, px, size_t(dst->w) * 4);
     };
-    std::vector<Cached> cache(4);
-    for (auto& c : cache) c.px.resize(static_cast<size_t>(w) * 4);
-    auto rowAcross = [&](int y) -> const uint16_t* {
-        Cached& c = cache[static_cast<size_t>(y) % cache.size()];
-        if (c.row != y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + static_cast<size_t>(y) * src->pitch);
-            resampleRow(row, across, w, c.px.data());
-            c.row = y;
-        }
-        return c.px.data();
-    };
-    std::vector<uint32_t> acc(static_cast<size_t>(w) * 4);
-    for (int y = 0; y < h; ++y) {
-        std::fill(acc.begin(), acc.end(), 0u);
-        for (uint32_t k = 0; k < down.count[y]; ++k) {
-            const uint32_t wk = down.weight[down.first[y] + k];
-            const uint16_t* r = rowAcross(down.src[down.first[y] + k]);
-            for (size_t i = 0; i < acc.size(); ++i) acc[i] += r[i] * wk;
-        }
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch);
-        constexpr uint32_t half = kOne / 2;
-        for (int x = 0; x < w; ++x) {
-            const uint32_t* a = &acc[static_cast<size_t>(x) * 4];
-            out[x] = straight((a[0] + half) >> kWeightBits, (a[1] + half) >> kWeightBits,
-                              (a[2] + half) >> kWeightBits, (a[3] + half) >> kWeightBits);
-        }
-    }
+    for (int y = 0; y < src->h && !rs.done(); ++y)
+        rs.push(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + static_cast<size_t>(y) * src->pitch), put);
     return dst;
 }
 

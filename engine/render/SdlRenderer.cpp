@@ -266,8 +266,10 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
     const Color4B& color = q.color;
     // Invisible content draws nothing; in a stencil its shape still counts.
     if (color.a == 0 && q.blend == BlendMode::Normal && !inStencil()) return;
-    SDL_Texture* st = tex ? tex->textureFor(sdl_) : nullptr;
+    const bool onDemand = tex && tex->bandsOnDemand();
+    SDL_Texture* st = tex ? (onDemand ? bandsPending() : tex->textureFor(sdl_)) : nullptr;
     if (tex && !st) return;
+    if (preparing_ && onDemand) prepareBands(*tex, q.src.getMinY(), q.src.getMaxY());
     if (preparing_ && !preparingBakes_) return;  // the upload was all that was wanted
 
     DrawOp op;
@@ -389,6 +391,21 @@ void SdlRenderer::recordBanded(DrawOp& op, Texture2D& tex) {
     }
 }
 
+SDL_Texture* SdlRenderer::bandsPending() {
+    // Stands for a sheet whose bands come as its copies are recorded (recordBanded, toBand
+    // put the band in its place); never given to SDL.
+    static int placeholder;
+    return reinterpret_cast<SDL_Texture*>(&placeholder);
+}
+
+void SdlRenderer::prepareBands(Texture2D& tex, float imageY0, float imageY1) {
+    // The pixel a copy may read past its region counts too.
+    const float ky = tex.getStoredScaleY();
+    const int y0 = std::max(0, static_cast<int>(std::floor(imageY0 * ky)) - 1);
+    const int y1 = std::min(tex.getStoredHeight(), static_cast<int>(std::ceil(imageY1 * ky)) + 1);
+    if (!tex.prepareRows(sdl_, y0, y1, prepareBudget_)) prepareReady_ = false;
+}
+
 bool SdlRenderer::toBand(DrawOp& op, Texture2D& tex, SDL_Vertex* v, int count) {
     const float H = static_cast<float>(tex.getStoredHeight());
     float v0 = 1e30f, v1 = -1e30f;
@@ -413,8 +430,14 @@ void SdlRenderer::drawTriangles(const AffineTransform& nodeToWorld, Texture2D* t
                                 const Vertex* in, int count, const int* indices, int indexCount,
                                 BlendMode blend) {
     if (!sdl_ || count <= 0 || indexCount <= 0) return;
-    SDL_Texture* st = texture ? texture->textureFor(sdl_) : nullptr;
+    const bool onDemand = texture && texture->bandsOnDemand();
+    SDL_Texture* st = texture ? (onDemand ? bandsPending() : texture->textureFor(sdl_)) : nullptr;
     if (texture && !st) return;
+    if (preparing_ && onDemand) {
+        float v0 = 1, v1 = 0;
+        for (int i = 0; i < count; ++i) v0 = std::min(v0, in[i].uv.y), v1 = std::max(v1, in[i].uv.y);
+        prepareBands(*texture, v0 * texture->getPixelsHigh(), v1 * texture->getPixelsHigh());
+    }
     if (preparing_) return;
     AffineTransform m = pixelTransform(nodeToWorld);
     std::vector<SDL_Vertex>& v = scratchVertices_;
@@ -561,6 +584,7 @@ void SdlRenderer::endFrame() {
     lastGeo_.vertices.swap(geo_.vertices);
     lastGeo_.indices.swap(geo_.indices);
     lastClear_ = clear_;
+    Texture2D::frameDrawn(sdl_);
 }
 
 void SdlRenderer::dropHidden() {
@@ -1045,7 +1069,8 @@ bool SdlRenderer::readRect(SDL_Texture* target, int x, int y, int w, int h, std:
 
 bool SdlRenderer::uploadAhead(Texture2D* t, size_t bytes) {
     if (!sdl_ || !t || t->getStoredWidth() <= 0) return true;
-    if (t->isUploadedTo(sdl_)) return true;
+    // Bands read when first drawn or prepared: nothing to send before a screen asks.
+    if (t->isUploadedTo(sdl_) || t->bandsOnDemand()) return true;
     size_t rowBytes = static_cast<size_t>(t->getStoredWidth()) * 4;
     return t->uploadAhead(sdl_, static_cast<int>(std::max<size_t>(1, bytes / rowBytes)));
 }

@@ -76,6 +76,7 @@ public:
     // The next frame is drawn whole (its target lost its pixels, or a test wants a reference).
     void invalidateFrame() { wholeNext_ = true; }
     bool isSoftware() const { return software_; }
+    const BakeCache& bakes() const { return bakes_; }
     // Appends every drawing call of the frames that follow (null: stop recording).
     void setCallLog(std::vector<SdlCall>* log) { log_ = log; }
 
@@ -126,6 +127,9 @@ private:
     void recordBanded(DrawOp& op, Texture2D& tex);
     // Texture coordinates moved onto the band holding them; false without an upload.
     bool toBand(DrawOp& op, Texture2D& tex, SDL_Vertex* v, int count);
+    static SDL_Texture* bandsPending();
+    // While preparing: the bands of image rows [y0, y1) up ahead of the first frame.
+    void prepareBands(Texture2D& tex, float imageY0, float imageY1);
     void recordGeometry(DrawOp& op, const SDL_Vertex* v, int count, const int* idx, int indexCount);
 
     // Steps wholly under a later opaque step (one that writes every pixel of its box) change

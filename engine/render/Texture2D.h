@@ -1,12 +1,14 @@
 // Texture2D.h: an image in memory (an SDL surface) uploaded lazily to each renderer that draws it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/render/ImageHeader.h"
+#include "engine/render/PngRowReader.h"
 #include "engine/core/Types.h"
 
 struct SDL_Surface;
@@ -17,6 +19,22 @@ namespace eng {
 
 class Texture2D : public Ref {
 public:
+    // An image file read on any thread: its own and stored sizes and, unless the image is large
+    // enough to be kept in bands read again from the file when drawn, its stored pixels.
+    struct FileImage {
+        SDL_Surface* pixels = nullptr;  // owned until a texture takes it
+        int lw = 0, lh = 0, w = 0, h = 0;
+        bool opaque = false;
+        // Where a later read may start: source rows and the reader's state before them.
+        std::vector<std::pair<int, std::shared_ptr<const PngRowReader::Mark>>> marks;
+    };
+    // Reads a file at a scale (see resampleArea). Large row-readable PNGs are only read through
+    // when `deferLarge` (checked, marked), never held whole. False when unreadable.
+    static bool readImageFile(const std::string& fullPath, uint32_t maxSide, float scaleX, float scaleY,
+                              bool deferLarge, FileImage& out);
+    // The texture of a file read so (takes its pixels); reloadable from the file.
+    static Ptr<Texture2D> createWithFileImage(FileImage& image, const std::string& fullPath);
+
     // Takes ownership of the surface (converted to ARGB8888 if needed). Null on failure.
     static Ptr<Texture2D> createWithSurface(SDL_Surface* surface);
     // The same for pixels resampled from an image of logicalW x logicalH: sizes, frame rects
@@ -80,6 +98,25 @@ public:
     // Uploads up to `rows` more rows for a renderer ahead of use, so a screen's first frame
     // finds its sheets ready; true once the whole image is up.
     bool uploadAhead(SDL_Renderer* r, int rows);
+
+    // A sheet of a file kept in bands holds only the bands drawn: each is read from the file
+    // (from the nearest mark) when first drawn or prepared, and let go once no frame drew it
+    // for a while (bandIdleFrames), so a screen keeps only the parts of its sheets it shows.
+    bool bandsOnDemand() const { return reloadable_ && !path_.empty() && bandCount() > 1 && marksKnown_; }
+    // Ahead of a screen: the bands holding stored rows [y0, y1) up to a renderer, while `budget`
+    // bytes last (each band loaded takes its size off). False if a band is still missing.
+    bool prepareRows(SDL_Renderer* r, int y0, int y1, size_t& budget);
+    bool isBandResident(SDL_Renderer* r, int band) const;
+    size_t residentBandBytes(SDL_Renderer* r) const;
+    // Stored rows [y0, y1) in a new surface (from the pixels held, else the file); null if unreadable.
+    SDL_Surface* readRows(int y0, int y1) const;
+    // After each frame a renderer drew: bands of on-demand sheets not drawn in the last
+    // bandIdleFrames of its frames go.
+    static void frameDrawn(SDL_Renderer* r);
+    static void setBandIdleFrames(uint64_t frames);
+    static uint64_t bandIdleFrames();
+    // Bytes of band textures resident for a renderer, over every texture (for `memory`).
+    static size_t residentBytes(SDL_Renderer* r);
     bool isUploadedTo(SDL_Renderer* r) const;
     // A number naming the pixels of this texture's upload to a renderer, never given to
     // another upload (0: none), so frames can be compared by what they copy.
@@ -90,6 +127,9 @@ public:
     // A renderer going away drops its uploads from every texture.
     static void forgetRenderer(SDL_Renderer* r);
     static size_t liveCount();
+    static std::vector<Texture2D*> liveTextures();
+    // Bytes uploaded to a renderer (resident bands, or the whole image once up).
+    size_t uploadedBytes(SDL_Renderer* r) const;
 
 private:
     Texture2D() = default;
@@ -106,7 +146,12 @@ private:
         std::vector<SDL_Texture*> bands;  // made as their first row arrives
         std::vector<uint64_t> ids;
         int rowsDone;  // rows copied so far; the upload is usable once all h_ are in
+        std::vector<uint64_t> lastDrawn;  // on demand: the renderer's frame each band was last drawn in
     };
+    bool loadBand(Upload& u, int band);
+    void releaseBand(Upload& u, int band);
+    std::vector<std::pair<int, std::shared_ptr<const PngRowReader::Mark>>> marks_;
+    bool marksKnown_ = false;  // read through once: bands may be read on their own
     Upload* uploadFor(SDL_Renderer* r);
     bool copyRows(Upload& u, int rows);
     std::vector<Upload> uploads_;
