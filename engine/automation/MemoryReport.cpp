@@ -41,7 +41,7 @@ std::string memoryReport() {
         const std::string& path = row.t->getPath();
         const size_t slash = path.rfind('/');
         int resident = 0;
-        for (int b = 0; r && b < row.t->bandCount(); ++b) resident += row.t->isBandResident(r, b);
+        for (int k = 0; r && k < row.t->tileCount(); ++k) resident += row.t->isTileResident(r, k);
         reply.writer().StartObject();
         reply.writer().Key("name");
         JsonReply::writeString(reply.writer(), slash == std::string::npos ? path : path.substr(slash + 1));
@@ -51,10 +51,10 @@ std::string memoryReport() {
         reply.writer().Int64(static_cast<int64_t>(row.decoded));
         reply.writer().Key("uploadedBytes");
         reply.writer().Int64(static_cast<int64_t>(row.uploaded));
-        reply.writer().Key("bands");
-        reply.writer().Int(row.t->bandCount());
-        reply.writer().Key("residentBands");
-        reply.writer().Int(row.t->bandsOnDemand() ? resident : row.t->bandCount());
+        reply.writer().Key("tiles");
+        reply.writer().Int(row.t->tileCount());
+        reply.writer().Key("residentTiles");
+        reply.writer().Int(row.t->bandsOnDemand() ? resident : row.t->tileCount());
         reply.writer().EndObject();
     }
     reply.writer().EndArray();

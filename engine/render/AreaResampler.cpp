@@ -46,8 +46,8 @@ AreaResampler::Taps makeTaps(int srcN, int dstN) {
 }
 
 // One source row, premultiplied (alpha scaled to 0..65535, colour c * a), resampled across.
-void resampleRow(const uint32_t* row, const AreaResampler::Taps& taps, int dstW, uint16_t* out) {
-    for (int i = 0; i < dstW; ++i) {
+void resampleRow(const uint32_t* row, const AreaResampler::Taps& taps, int x0, int x1, uint16_t* out) {
+    for (int i = x0; i < x1; ++i) {
         uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
         const uint32_t n = taps.count[i];
         const int* src = &taps.src[taps.first[i]];
@@ -61,10 +61,10 @@ void resampleRow(const uint32_t* row, const AreaResampler::Taps& taps, int dstW,
             sb += (p & 255) * a * w[k];
         }
         constexpr uint32_t half = kOne / 2;
-        out[4 * i + 0] = static_cast<uint16_t>((sa + half) >> kWeightBits);
-        out[4 * i + 1] = static_cast<uint16_t>((sr + half) >> kWeightBits);
-        out[4 * i + 2] = static_cast<uint16_t>((sg + half) >> kWeightBits);
-        out[4 * i + 3] = static_cast<uint16_t>((sb + half) >> kWeightBits);
+        out[4 * (i - x0) + 0] = static_cast<uint16_t>((sa + half) >> kWeightBits);
+        out[4 * (i - x0) + 1] = static_cast<uint16_t>((sr + half) >> kWeightBits);
+        out[4 * (i - x0) + 2] = static_cast<uint16_t>((sg + half) >> kWeightBits);
+        out[4 * (i - x0) + 3] = static_cast<uint16_t>((sb + half) >> kWeightBits);
     }
 }
 
@@ -78,8 +78,8 @@ uint32_t straight(uint32_t a16, uint32_t r, uint32_t g, uint32_t b) {
 
 }  // namespace
 
-AreaResampler::AreaResampler(int srcW, int srcH, int dstW, int dstH, int outY0, int outY1)
-    : dstW_(dstW), outY0_(std::clamp(outY0, 0, dstH)), outY1_(outY1 < 0 ? dstH : std::clamp(outY1, 0, dstH)) {
+AreaResampler::AreaResampler(int srcW, int srcH, int dstW, int dstH, int outY0, int outY1, int outX0, int outX1)
+    : x0_(std::clamp(outX0, 0, dstW)), x1_(outX1 < 0 ? dstW : std::clamp(outX1, x0_, dstW)), outY0_(std::clamp(outY0, 0, dstH)), outY1_(outY1 < 0 ? dstH : std::clamp(outY1, 0, dstH)) {
     across_ = makeTaps(srcW, dstW);
     down_ = makeTaps(srcH, dstH);
     outNext_ = outY0_;
@@ -97,17 +97,18 @@ AreaResampler::AreaResampler(int srcW, int srcH, int dstW, int dstH, int outY0, 
         const uint32_t f = down_.first[size_t(y)], n = down_.count[size_t(y)];
         span = std::max<uint32_t>(span, uint32_t(down_.src[f + n - 1] - down_.src[f] + 1));
     }
-    ring_.assign(span + 1, std::vector<uint16_t>(size_t(dstW) * 4));
+    const size_t n = size_t(x1_ - x0_);
+    ring_.assign(span + 1, std::vector<uint16_t>(n * 4));
     ringRow_.assign(span + 1, -1);
-    acc_.resize(size_t(dstW) * 4);
-    outRow_.resize(size_t(dstW));
+    acc_.resize(n * 4);
+    outRow_.resize(n);
 }
 
 void AreaResampler::push(const uint32_t* row, const std::function<void(int, const uint32_t*)>& out) {
     const int y = next_++;
     if (y < srcY0_ || y >= srcY1_ || done()) return;
     const size_t slot = size_t(y) % ring_.size();
-    resampleRow(row, across_, dstW_, ring_[slot].data());
+    resampleRow(row, across_, x0_, x1_, ring_[slot].data());
     ringRow_[slot] = y;
     emit(out);
 }
@@ -123,7 +124,7 @@ void AreaResampler::emit(const std::function<void(int, const uint32_t*)>& out) {
             for (size_t i = 0; i < acc_.size(); ++i) acc_[i] += r[i] * wk;
         }
         constexpr uint32_t half = kOne / 2;
-        for (int x = 0; x < dstW_; ++x) {
+        for (int x = 0; x < x1_ - x0_; ++x) {
             const uint32_t* a = &acc_[static_cast<size_t>(x) * 4];
             outRow_[size_t(x)] = straight((a[0] + half) >> kWeightBits, (a[1] + half) >> kWeightBits,
                                           (a[2] + half) >> kWeightBits, (a[3] + half) >> kWeightBits);

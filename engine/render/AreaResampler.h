@@ -11,8 +11,9 @@ namespace eng {
 class AreaResampler {
 public:
     // Output rows outside [outY0, outY1) are neither computed nor given; the source rows only
-    // they use are skipped too.
-    AreaResampler(int srcW, int srcH, int dstW, int dstH, int outY0 = 0, int outY1 = -1);
+    // they use are skipped too. Output rows hold columns [outX0, outX1) (-1: to the right edge).
+    AreaResampler(int srcW, int srcH, int dstW, int dstH, int outY0 = 0, int outY1 = -1, int outX0 = 0,
+                  int outX1 = -1);
     AreaResampler(const AreaResampler&) = delete;
     AreaResampler& operator=(const AreaResampler&) = delete;
 
@@ -37,7 +38,7 @@ public:
 
 private:
     void emit(const std::function<void(int, const uint32_t*)>& out);
-    int dstW_;
+    int x0_, x1_;  // output columns
     int outY0_, outY1_, srcY0_ = 0, srcY1_ = 0;
     Taps across_, down_;
     int next_ = 0;     // next source row

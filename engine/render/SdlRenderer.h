@@ -128,8 +128,8 @@ private:
     // Texture coordinates moved onto the band holding them; false without an upload.
     bool toBand(DrawOp& op, Texture2D& tex, SDL_Vertex* v, int count);
     static SDL_Texture* bandsPending();
-    // While preparing: the bands of image rows [y0, y1) up ahead of the first frame.
-    void prepareBands(Texture2D& tex, float imageY0, float imageY1);
+    // While preparing: the tiles of a region (image pixels) up ahead of the first frame.
+    void prepareBands(Texture2D& tex, const Rect& image);
     void recordGeometry(DrawOp& op, const SDL_Vertex* v, int count, const int* idx, int indexCount);
 
     // Steps wholly under a later opaque step (one that writes every pixel of its box) change

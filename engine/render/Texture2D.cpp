@@ -107,7 +107,7 @@ Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, int logicalW, 
     t->h_ = surface->h;
     t->lw_ = logicalW;
     t->lh_ = logicalH;
-    t->bandRows_ = {0, surface->h};
+    t->resetTiles();
     t->opaque_ = allOpaque(surface);
     registry().insert(t.get());
     return t;
@@ -118,6 +118,8 @@ namespace {
 constexpr size_t kBandBytes = size_t(2) << 20;
 // Images this large (stored) may be kept in bands; a file read keeps a mark this often.
 constexpr size_t kLargeBytes = 2 * kBandBytes;
+// Bands are cut across into tiles of about this many bytes.
+constexpr size_t kTileBytes = size_t(512) << 10;
 constexpr size_t kMarkEveryBytes = size_t(4) << 20;
 uint64_t gIdleFrames = 600;
 uint64_t gNextUploadId = 0;
@@ -204,7 +206,7 @@ Ptr<Texture2D> Texture2D::createWithFileImage(FileImage& image, const std::strin
     } else if (image.w > 0 && image.h > 0 && image.lw > 0 && image.lh > 0) {
         t = Ptr<Texture2D>(new Texture2D());
         t->w_ = image.w, t->h_ = image.h, t->lw_ = image.lw, t->lh_ = image.lh;
-        t->bandRows_ = {0, image.h};
+        t->resetTiles();
         t->opaque_ = image.opaque;
         t->marks_ = std::move(image.marks);
         t->marksKnown_ = true;
@@ -257,19 +259,23 @@ SDL_Surface* Texture2D::getSurface() const {
     return surface_;
 }
 
-SDL_Surface* Texture2D::readRows(int y0, int y1) const {
+SDL_Surface* Texture2D::readRows(int y0, int y1, int x0, int x1) const {
     y0 = std::max(0, y0), y1 = std::min(h_, y1);
-    if (y1 <= y0 || w_ <= 0) return nullptr;
+    x0 = std::max(0, x0), x1 = x1 < 0 ? w_ : std::min(w_, x1);
+    if (y1 <= y0 || x1 <= x0) return nullptr;
+    const size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
     SDL_Surface* out = nullptr;
-    auto make = [&] { return out = SDL_CreateRGBSurfaceWithFormat(0, w_, y1 - y0, 32, SDL_PIXELFORMAT_ARGB8888); };
+    auto make = [&] { return out = SDL_CreateRGBSurfaceWithFormat(0, x1 - x0, y1 - y0, 32, SDL_PIXELFORMAT_ARGB8888); };
+    // px: the row's pixels from column x0 on.
     auto put = [&](int y, const uint32_t* px) {
-        if (y >= y0 && y < y1)
-            std::memcpy(static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y - y0) * out->pitch, px, static_cast<size_t>(w_) * 4);
+        if (y >= y0 && y < y1) std::memcpy(static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y - y0) * out->pitch, px, rowBytes);
+    };
+    auto rowOf = [](SDL_Surface* s, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
     };
     if (surface_) {
         if (!make()) return nullptr;
-        for (int y = y0; y < y1; ++y)
-            put(y, reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch));
+        for (int y = y0; y < y1; ++y) put(y, rowOf(surface_, y) + x0);
         return out;
     }
     if (!reloadable_ || path_.empty()) return nullptr;
@@ -282,7 +288,7 @@ SDL_Surface* Texture2D::readRows(int y0, int y1) const {
         std::unique_ptr<AreaResampler> rs;
         int first = y0, end = y1;
         if (isResampled()) {
-            rs = std::make_unique<AreaResampler>(lw_, lh_, w_, h_, y0, y1);
+            rs = std::make_unique<AreaResampler>(lw_, lh_, w_, h_, y0, y1, x0, x1);
             first = rs->firstSourceRow(), end = rs->endSourceRow();
         }
         // From the last mark at or above the first row needed.
@@ -304,44 +310,32 @@ SDL_Surface* Texture2D::readRows(int y0, int y1) const {
                 rs->skipTo(y);
                 rs->push(px, put);
             } else {
-                put(y, px);
+                put(y, px + x0);
             }
         }
         return out;
     }
-    // Other kinds whole, then the rows wanted.
+    // Other kinds whole, then the part wanted.
     FileImage whole;
     if (!readImageFile(path_, decodeCapFor(path_), getStoredScaleX(), getStoredScaleY(), false, whole)) return nullptr;
     if (whole.lw != lw_ || whole.lh != lh_ || whole.w != w_ || whole.h != h_) {
         SDL_FreeSurface(whole.pixels);
         return nullptr;
     }
-    if (y0 == 0 && y1 == h_) return whole.pixels;
+    if (y0 == 0 && y1 == h_ && x0 == 0 && x1 == w_) return whole.pixels;
     if (make())
-        for (int y = y0; y < y1; ++y)
-            put(y, reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(whole.pixels->pixels) + static_cast<size_t>(y) * whole.pixels->pitch));
+        for (int y = y0; y < y1; ++y) put(y, rowOf(whole.pixels, y) + x0);
     SDL_FreeSurface(whole.pixels);
     return out;
 }
 
-void Texture2D::setRegions(const std::vector<Rect>& regions) {
-    if (!uploads_.empty() || static_cast<size_t>(w_) * h_ * 4 < 2 * kBandBytes) return;
-    // Every atlas read from this image counts, not only the latest.
-    regions_.insert(regions_.end(), regions.begin(), regions.end());
-    // Rows a region (grown by the pixel a copy may read past it) covers cannot be cut.
-    std::vector<int> blocked(static_cast<size_t>(h_) + 1, 0);
-    const float ky = getStoredScaleY();
-    for (const Rect& r : regions_) {
-        int y0 = std::max(0, static_cast<int>(std::floor(r.getMinY() * ky)) - 1);
-        int y1 = std::min(h_, static_cast<int>(std::ceil(r.getMaxY() * ky)) + 1);
-        // A cut at row c sits between rows c-1 and c: no cut inside (y0, y1).
-        for (int c = y0 + 1; c < y1; ++c) blocked[static_cast<size_t>(c)] = 1;
-    }
-    const int target = std::max(1, static_cast<int>(kBandBytes / (static_cast<size_t>(w_) * 4)));
-    std::vector<int> rows{0};
+namespace {
+// Free cuts along one axis of [0, n): the nearest below each step of `target`, else the first
+// free one above it; blocked[c] set where a cut at c (before pixel c) would cross a region.
+std::vector<int> cutsAlong(int n, int target, const std::vector<char>& blocked) {
+    std::vector<int> edges{0};
     int last = 0;
-    while (h_ - last > target) {
-        // The free cut nearest below the target size, else the first free one above it.
+    while (n - last > target) {
         int cut = -1;
         for (int c = last + target; c > last; --c)
             if (!blocked[static_cast<size_t>(c)]) {
@@ -349,17 +343,60 @@ void Texture2D::setRegions(const std::vector<Rect>& regions) {
                 break;
             }
         if (cut < 0)
-            for (int c = last + target + 1; c < h_; ++c)
+            for (int c = last + target + 1; c < n; ++c)
                 if (!blocked[static_cast<size_t>(c)]) {
                     cut = c;
                     break;
                 }
         if (cut < 0) break;
-        rows.push_back(cut);
+        edges.push_back(cut);
         last = cut;
     }
-    rows.push_back(h_);
-    bandRows_ = rows;
+    edges.push_back(n);
+    return edges;
+}
+}  // namespace
+
+void Texture2D::resetTiles() {
+    bandRows_ = {0, h_};
+    bandCols_.assign(1, {0, w_});
+    tileBase_ = {0, 1};
+}
+
+void Texture2D::setRegions(const std::vector<Rect>& regions) {
+    if (!uploads_.empty() || static_cast<size_t>(w_) * h_ * 4 < kLargeBytes) return;
+    // Every atlas read from this image counts, not only the latest.
+    regions_.insert(regions_.end(), regions.begin(), regions.end());
+    // Stored pixels a region covers, grown by the pixel a copy may read past it: no cut inside.
+    const float kx = getStoredScaleX(), ky = getStoredScaleY();
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    for (const Rect& r : regions_)
+        boxes.push_back({std::max(0, static_cast<int>(std::floor(r.getMinX() * kx)) - 1),
+                         std::max(0, static_cast<int>(std::floor(r.getMinY() * ky)) - 1),
+                         std::min(w_, static_cast<int>(std::ceil(r.getMaxX() * kx)) + 1),
+                         std::min(h_, static_cast<int>(std::ceil(r.getMaxY() * ky)) + 1)});
+    std::vector<char> blocked(static_cast<size_t>(h_) + 1, 0);
+    // A cut at row c sits between rows c-1 and c: none inside (y0, y1).
+    for (const Box& b : boxes)
+        for (int c = b.y0 + 1; c < b.y1; ++c) blocked[static_cast<size_t>(c)] = 1;
+    bandRows_ = cutsAlong(h_, std::max(1, static_cast<int>(kBandBytes / (static_cast<size_t>(w_) * 4))), blocked);
+    // Each band across into tiles, between the regions that lie in it, so a screen holds only
+    // the parts of a row of frames it draws.
+    bandCols_.clear();
+    tileBase_ = {0};
+    for (int b = 0; b < bandCount(); ++b) {
+        const int top = bandTop(b), bottom = bandBottom(b);
+        std::vector<char> cols(static_cast<size_t>(w_) + 1, 0);
+        for (const Box& x : boxes)
+            if (x.y0 < bottom && x.y1 > top)
+                for (int c = x.x0 + 1; c < x.x1; ++c) cols[static_cast<size_t>(c)] = 1;
+        const int target = std::max(64, static_cast<int>(kTileBytes / (static_cast<size_t>(bottom - top) * 4)));
+        bandCols_.push_back(bandCount() > 1 ? cutsAlong(w_, target, cols) : std::vector<int>{0, w_});
+        tileBase_.push_back(tileBase_.back() + static_cast<int>(bandCols_.back().size()) - 1);
+    }
 }
 
 int Texture2D::bandOfRow(int y) const {
@@ -368,65 +405,95 @@ int Texture2D::bandOfRow(int y) const {
     return b;
 }
 
+int Texture2D::tileAt(int band, int x) const {
+    const std::vector<int>& cols = bandCols_[static_cast<size_t>(band)];
+    int c = 0;
+    while (c + 2 < static_cast<int>(cols.size()) && x >= cols[static_cast<size_t>(c) + 1]) ++c;
+    return tileBase_[static_cast<size_t>(band)] + c;
+}
+
+Texture2D::TileRect Texture2D::tileRect(int tile) const {
+    int b = 0;
+    while (b + 1 < bandCount() && tile >= tileBase_[static_cast<size_t>(b) + 1]) ++b;
+    const std::vector<int>& cols = bandCols_[static_cast<size_t>(b)];
+    const size_t c = static_cast<size_t>(tile - tileBase_[static_cast<size_t>(b)]);
+    return {cols[c], bandTop(b), cols[c + 1], bandBottom(b), b};
+}
+
+size_t Texture2D::tileBytes(int tile) const {
+    const TileRect t = tileRect(tile);
+    return static_cast<size_t>(t.x1 - t.x0) * (t.y1 - t.y0) * 4;
+}
+
 Texture2D::Upload* Texture2D::uploadFor(SDL_Renderer* r) {
     for (Upload& u : uploads_)
         if (u.renderer == r) return &u;
     if (!bandsOnDemand() && !getSurface()) return nullptr;
-    const size_t n = static_cast<size_t>(bandCount());
+    const size_t n = static_cast<size_t>(tileCount());
     Upload u{r, std::vector<SDL_Texture*>(n, nullptr), std::vector<uint64_t>(n, 0), 0, std::vector<uint64_t>(n, 0)};
     uploads_.push_back(u);
     return &uploads_.back();
 }
 
-bool Texture2D::loadBand(Upload& u, int band) {
-    const int top = bandTop(band), bottom = bandBottom(band);
-    SDL_Surface* rows = readRows(top, bottom);
-    if (!rows) return false;
-    SDL_Texture* tex = SDL_CreateTexture(u.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w_, bottom - top);
-    if (tex && SDL_UpdateTexture(tex, nullptr, rows->pixels, rows->pitch) != 0) {
-        SDL_DestroyTexture(tex);
-        tex = nullptr;
-    }
-    SDL_FreeSurface(rows);
-    if (!tex) return false;
+SDL_Texture* Texture2D::makeTile(Upload& u, int tile) {
+    const TileRect t = tileRect(tile);
+    SDL_Texture* tex = SDL_CreateTexture(u.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.x1 - t.x0, t.y1 - t.y0);
+    if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // Nearest: atlas neighbours never bleed in, and software and hardware sample alike.
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-    u.bands[static_cast<size_t>(band)] = tex;
-    u.ids[static_cast<size_t>(band)] = ++gNextUploadId;
-    u.lastDrawn[static_cast<size_t>(band)] = framesOf()[u.renderer];
+    u.bands[static_cast<size_t>(tile)] = tex;
+    u.ids[static_cast<size_t>(tile)] = ++gNextUploadId;
+    return tex;
+}
+
+bool Texture2D::loadTile(Upload& u, int tile) {
+    const TileRect t = tileRect(tile);
+    SDL_Surface* px = readRows(t.y0, t.y1, t.x0, t.x1);
+    if (!px) return false;
+    SDL_Texture* tex = makeTile(u, tile);
+    const bool ok = tex && SDL_UpdateTexture(tex, nullptr, px->pixels, px->pitch) == 0;
+    SDL_FreeSurface(px);
+    if (!ok) {
+        releaseTile(u, tile);
+        return false;
+    }
+    u.lastDrawn[static_cast<size_t>(tile)] = framesOf()[u.renderer];
     return true;
 }
 
-void Texture2D::releaseBand(Upload& u, int band) {
-    SDL_Texture*& tex = u.bands[static_cast<size_t>(band)];
+void Texture2D::releaseTile(Upload& u, int tile) {
+    SDL_Texture*& tex = u.bands[static_cast<size_t>(tile)];
     if (tex) SDL_DestroyTexture(tex);
     tex = nullptr;
-    u.ids[static_cast<size_t>(band)] = 0;
+    u.ids[static_cast<size_t>(tile)] = 0;
 }
 
-bool Texture2D::prepareRows(SDL_Renderer* r, int y0, int y1, size_t& budget) {
+bool Texture2D::prepareRegion(SDL_Renderer* r, int x0, int y0, int x1, int y1, size_t& budget) {
     if (!bandsOnDemand()) return true;  // uploaded whole when first drawn
     Upload* u = uploadFor(r);
     if (!u) return false;
     bool ready = true;
     const uint64_t now = framesOf()[r];
-    for (int b = bandOfRow(std::max(0, y0)); b < bandCount() && bandTop(b) < std::max(y1, y0 + 1); ++b) {
-        if (!u->bands[static_cast<size_t>(b)]) {
-            const size_t bytes = static_cast<size_t>(bandBottom(b) - bandTop(b)) * w_ * 4;
-            if (budget == 0 || !loadBand(*u, b)) {
-                ready = false;
-                continue;
+    x0 = std::clamp(x0, 0, w_ - 1), x1 = std::max(x1, x0 + 1);
+    for (int b = bandOfRow(std::max(0, y0)); b < bandCount() && bandTop(b) < std::max(y1, y0 + 1); ++b)
+        for (int t = tileAt(b, x0); t < tileBase_[static_cast<size_t>(b) + 1] && tileRect(t).x0 < x1; ++t) {
+            if (!u->bands[static_cast<size_t>(t)]) {
+                if (budget == 0 || !loadTile(*u, t)) {
+                    ready = false;
+                    continue;
+                }
+                const size_t bytes = tileBytes(t);
+                budget = budget > bytes ? budget - bytes : 0;
             }
-            budget = budget > bytes ? budget - bytes : 0;
+            u->lastDrawn[static_cast<size_t>(t)] = now;
         }
-        u->lastDrawn[static_cast<size_t>(b)] = now;
-    }
     return ready;
 }
 
-bool Texture2D::isBandResident(SDL_Renderer* r, int band) const {
+bool Texture2D::isTileResident(SDL_Renderer* r, int tile) const {
     for (const Upload& u : uploads_)
-        if (u.renderer == r) return band >= 0 && band < static_cast<int>(u.bands.size()) && u.bands[static_cast<size_t>(band)];
+        if (u.renderer == r) return tile >= 0 && tile < static_cast<int>(u.bands.size()) && u.bands[static_cast<size_t>(tile)];
     return false;
 }
 
@@ -434,8 +501,8 @@ size_t Texture2D::residentBandBytes(SDL_Renderer* r) const {
     size_t bytes = 0;
     for (const Upload& u : uploads_)
         if (u.renderer == r)
-            for (int b = 0; b < static_cast<int>(u.bands.size()); ++b)
-                if (u.bands[static_cast<size_t>(b)]) bytes += static_cast<size_t>(bandBottom(b) - bandTop(b)) * w_ * 4;
+            for (int t = 0; t < static_cast<int>(u.bands.size()); ++t)
+                if (u.bands[static_cast<size_t>(t)]) bytes += tileBytes(t);
     return bytes;
 }
 
@@ -446,8 +513,8 @@ void Texture2D::frameDrawn(SDL_Renderer* r) {
         if (!t->bandsOnDemand()) continue;
         for (Upload& u : t->uploads_)
             if (u.renderer == r)
-                for (int b = 0; b < static_cast<int>(u.bands.size()); ++b)
-                    if (u.bands[static_cast<size_t>(b)] && u.lastDrawn[static_cast<size_t>(b)] + gIdleFrames < now) t->releaseBand(u, b);
+                for (int k = 0; k < static_cast<int>(u.bands.size()); ++k)
+                    if (u.bands[static_cast<size_t>(k)] && u.lastDrawn[static_cast<size_t>(k)] + gIdleFrames < now) t->releaseTile(u, k);
     }
 }
 
@@ -468,19 +535,15 @@ bool Texture2D::copyRows(Upload& u, int rows) {
     while (left > 0 && u.rowsDone < h_) {
         const int b = bandOfRow(u.rowsDone);
         const int top = bandTop(b), bottom = bandBottom(b);
-        SDL_Texture*& tex = u.bands[static_cast<size_t>(b)];
-        if (!tex) {
-            tex = SDL_CreateTexture(u.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w_, bottom - top);
-            if (!tex) return false;
-            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-            // Nearest: atlas neighbours never bleed in, and software and hardware sample alike.
-            SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-            u.ids[static_cast<size_t>(b)] = ++gNextUploadId;
-        }
-        int n = std::min(left, bottom - u.rowsDone);
-        SDL_Rect band{0, u.rowsDone - top, w_, n};
+        const int n = std::min(left, bottom - u.rowsDone);
         const uint8_t* src = static_cast<const uint8_t*>(pixels->pixels) + static_cast<size_t>(u.rowsDone) * pixels->pitch;
-        if (SDL_UpdateTexture(tex, &band, src, pixels->pitch) != 0) return false;
+        for (int t = tileBase_[static_cast<size_t>(b)]; t < tileBase_[static_cast<size_t>(b) + 1]; ++t) {
+            SDL_Texture* tex = u.bands[static_cast<size_t>(t)];
+            if (!tex && !(tex = makeTile(u, t))) return false;
+            const TileRect tr = tileRect(t);
+            SDL_Rect part{0, u.rowsDone - top, tr.x1 - tr.x0, n};
+            if (SDL_UpdateTexture(tex, &part, src + static_cast<size_t>(tr.x0) * 4, pixels->pitch) != 0) return false;
+        }
         u.rowsDone += n;
         left -= n;
     }
@@ -501,21 +564,24 @@ SDL_Texture* Texture2D::textureFor(SDL_Renderer* r) {
     return u->bands.empty() ? nullptr : u->bands[0];
 }
 
-SDL_Texture* Texture2D::bandFor(SDL_Renderer* r, int y0, int y1, int& top, uint64_t& id) {
+SDL_Texture* Texture2D::tileFor(SDL_Renderer* r, int x0, int x1, int y0, int y1, int& left, int& top, uint64_t& id) {
     Upload* u = uploadFor(r);
     if (!u) return nullptr;
     const bool onDemand = bandsOnDemand();
     if (!onDemand && u->rowsDone < h_ && !copyRows(*u, h_)) return nullptr;
     const int b = bandOfRow(std::max(0, y0));
     if (y1 > bandBottom(b) && y1 > y0) return nullptr;
+    const int t = tileAt(b, std::max(0, x0));
+    const TileRect tr = tileRect(t);
+    if (x1 > tr.x1 && x1 > x0) return nullptr;
     if (onDemand) {
         // Not prepared ahead: read now (the frame waits for it).
-        if (!u->bands[static_cast<size_t>(b)] && !loadBand(*u, b)) return nullptr;
-        u->lastDrawn[static_cast<size_t>(b)] = framesOf()[r];
+        if (!u->bands[static_cast<size_t>(t)] && !loadTile(*u, t)) return nullptr;
+        u->lastDrawn[static_cast<size_t>(t)] = framesOf()[r];
     }
-    top = bandTop(b);
-    id = u->ids[static_cast<size_t>(b)];
-    return u->bands[static_cast<size_t>(b)];
+    left = tr.x0, top = tr.y0;
+    id = u->ids[static_cast<size_t>(t)];
+    return u->bands[static_cast<size_t>(t)];
 }
 
 bool Texture2D::uploadAhead(SDL_Renderer* r, int rows) {

@@ -83,34 +83,44 @@ public:
     // The uploaded texture for a renderer (created on first use; nearest sampling, blended).
     // Of an image kept in bands (see setRegions) it is the first band.
     SDL_Texture* textureFor(SDL_Renderer* r);
-    // Where a large image may be cut into bands of rows, each its own renderer texture, so no
-    // one frame makes (and fills) a texture of tens of megabytes: the regions drawn from it
-    // (image pixels), none of which a cut crosses. Only before the first upload.
+    // Where a large image may be cut into bands of rows, and each band across into tiles, each
+    // its own renderer texture, so no one frame makes (and fills) a texture of tens of
+    // megabytes and a screen holds only the tiles it draws: the regions drawn from it (image
+    // pixels), none of which a cut crosses. Only before the first upload.
     void setRegions(const std::vector<Rect>& regions);
     int bandCount() const { return static_cast<int>(bandRows_.size()) - 1; }
-    // The band holding stored rows [y0, y1) uploaded to a renderer, and the band's first
-    // row and upload number; null when the rows cross a cut (or no upload could be made).
-    SDL_Texture* bandFor(SDL_Renderer* r, int y0, int y1, int& bandTop, uint64_t& id);
-    // The band a stored row lies in.
+    int tileCount() const { return tileBase_.back(); }
+    // The band a stored row lies in, and the tile of a band a stored column lies in.
     int bandOfRow(int y) const;
+    int tileAt(int band, int x) const;
     int bandTop(int band) const { return bandRows_[static_cast<size_t>(band)]; }
     int bandBottom(int band) const { return bandRows_[static_cast<size_t>(band) + 1]; }
+    struct TileRect {
+        int x0, y0, x1, y1, band;  // stored pixels
+    };
+    TileRect tileRect(int tile) const;
+    size_t tileBytes(int tile) const;
+    // The tile holding stored columns [x0, x1) of rows [y0, y1) uploaded to a renderer, its
+    // top-left stored pixel and upload number; null when the area crosses a cut (or no upload
+    // could be made).
+    SDL_Texture* tileFor(SDL_Renderer* r, int x0, int x1, int y0, int y1, int& left, int& top, uint64_t& id);
     // Uploads up to `rows` more rows for a renderer ahead of use, so a screen's first frame
     // finds its sheets ready; true once the whole image is up.
     bool uploadAhead(SDL_Renderer* r, int rows);
 
-    // A sheet of a file kept in bands holds only the bands drawn: each is read from the file
+    // A sheet of a file kept in bands holds only the tiles drawn: each is read from the file
     // (from the nearest mark) when first drawn or prepared, and let go once no frame drew it
     // for a while (bandIdleFrames), so a screen keeps only the parts of its sheets it shows.
     bool bandsOnDemand() const { return reloadable_ && !path_.empty() && bandCount() > 1 && marksKnown_; }
-    // Ahead of a screen: the bands holding stored rows [y0, y1) up to a renderer, while `budget`
-    // bytes last (each band loaded takes its size off). False if a band is still missing.
-    bool prepareRows(SDL_Renderer* r, int y0, int y1, size_t& budget);
-    bool isBandResident(SDL_Renderer* r, int band) const;
+    // Ahead of a screen: the tiles holding stored pixels [x0, x1) x [y0, y1) up to a renderer,
+    // while `budget` bytes last (each tile loaded takes its size off). False if one is missing.
+    bool prepareRegion(SDL_Renderer* r, int x0, int y0, int x1, int y1, size_t& budget);
+    bool isTileResident(SDL_Renderer* r, int tile) const;
     size_t residentBandBytes(SDL_Renderer* r) const;
-    // Stored rows [y0, y1) in a new surface (from the pixels held, else the file); null if unreadable.
-    SDL_Surface* readRows(int y0, int y1) const;
-    // After each frame a renderer drew: bands of on-demand sheets not drawn in the last
+    // Stored rows [y0, y1), columns [x0, x1) (-1: to the right edge), in a new surface (from
+    // the pixels held, else the file); null if unreadable.
+    SDL_Surface* readRows(int y0, int y1, int x0 = 0, int x1 = -1) const;
+    // After each frame a renderer drew: tiles of on-demand sheets not drawn in the last
     // bandIdleFrames of its frames go.
     static void frameDrawn(SDL_Renderer* r);
     static void setBandIdleFrames(uint64_t frames);
@@ -140,16 +150,20 @@ private:
     bool opaque_ = false;
     std::string path_;
     std::vector<int> bandRows_;  // band edges in stored rows: 0, ..., h_
+    std::vector<std::vector<int>> bandCols_;  // each band's tile edges in stored columns: 0, ..., w_
+    std::vector<int> tileBase_;               // each band's first tile; tileCount() last
+    void resetTiles();
     std::vector<Rect> regions_;  // what setRegions was told
     struct Upload {
         SDL_Renderer* renderer;
-        std::vector<SDL_Texture*> bands;  // made as their first row arrives
+        std::vector<SDL_Texture*> bands;  // by tile; made as their first row arrives
         std::vector<uint64_t> ids;
         int rowsDone;  // rows copied so far; the upload is usable once all h_ are in
-        std::vector<uint64_t> lastDrawn;  // on demand: the renderer's frame each band was last drawn in
+        std::vector<uint64_t> lastDrawn;  // on demand: the renderer's frame each tile was last drawn in
     };
-    bool loadBand(Upload& u, int band);
-    void releaseBand(Upload& u, int band);
+    SDL_Texture* makeTile(Upload& u, int tile);
+    bool loadTile(Upload& u, int tile);
+    void releaseTile(Upload& u, int tile);
     std::vector<std::pair<int, std::shared_ptr<const PngRowReader::Mark>>> marks_;
     bool marksKnown_ = false;  // read through once: bands may be read on their own
     Upload* uploadFor(SDL_Renderer* r);

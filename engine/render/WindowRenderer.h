@@ -8,8 +8,11 @@ namespace eng {
 
 class WindowRenderer : public SdlRenderer {
 public:
-    // A hardware renderer when one works, SDL's software renderer otherwise.
+    // A hardware renderer when one works, SDL's software renderer otherwise (and where the
+    // display offers no direct rendering, so OpenGL would only be Mesa's software rasterizer).
     static WindowRenderer* create(SDL_Window* window, bool forceSoftware);
+    // False for an X display without DRI: OpenGL there is a software rasterizer.
+    static bool directRenderingAvailable(SDL_Window* window);
     ~WindowRenderer() override;
 
     struct Fit {
