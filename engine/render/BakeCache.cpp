@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 // BakeCache.cpp: bakes rendered into target textures; kept ones age out by frames and by size.
 #include "engine/render/BakeCache.h"
 
@@ -71,7 +69,6 @@ SDL_Texture* BakeCache::bake(const Key& k, SDL_Texture* source, bool keep) {
         SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, k.w, k.h);
         if (t && render(k, source, t)) {
             Entry e{t, frame_, static_cast<size_t>(k.w) * k.h * 4};
-            if (getenv("BAKE_TRACE")) fprintf(stderr, "bake %llu %dx%d src %d,%d %dx%d col %d,%d,%d,%d flip %d keep %d total %zu\n", (unsigned long long)frame_, k.w, k.h, k.src.x, k.src.y, k.src.w, k.src.h, k.color.r, k.color.g, k.color.b, k.color.a, k.flip, keep, bytes_ + e.bytes);
             bytes_ += e.bytes;
             kept_.emplace(k, e);
             return t;

@@ -16,11 +16,6 @@ namespace {
 uint32_t be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
-
-inline uint8_t paeth(int a, int b, int c) {
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
 }  // namespace
 
 struct PngRowReader::Inflater {
@@ -73,10 +68,15 @@ bool PngRowReader::open(const uint8_t* data, size_t size) {
         }
         off += 12 + len;
     }
-    if (!data_) return false;
+    if (!data_ || chunkLeft_ < 2) return false;
+    // The zlib header read here, the stream inflated raw: the trailing Adler-32 of the rows is
+    // never checked (a fifth of the time), damaged data still fails the inflate or the filters.
+    const uint8_t cmf = data_[pos_], flg = data_[pos_ + 1];
+    if ((cmf & 0x0f) != 8 || ((cmf << 8) | flg) % 31 != 0 || (flg & 0x20)) return false;
+    pos_ += 2, chunkLeft_ -= 2;
     if (z_->live) inflateEnd(&z_->s);
     z_->s = z_stream{};
-    z_->live = inflateInit(&z_->s) == Z_OK;
+    z_->live = inflateInit2(&z_->s, -15) == Z_OK;
     if (!z_->live) return false;
     const size_t stride = size_t(w_) * 4;
     raw_.assign(stride + 1, 0);
@@ -97,51 +97,68 @@ bool PngRowReader::feed() {
 }
 
 const uint32_t* PngRowReader::next() {
-    if (!data_ || !z_->live || row_ >= h_) return nullptr;
-    z_stream& s = z_->s;
-    s.next_out = raw_.data();
-    s.avail_out = static_cast<uInt>(raw_.size());
-    while (s.avail_out > 0) {
-        while (chunkLeft_ == 0)
-            if (!feed()) return nullptr;
-        s.next_in = const_cast<Bytef*>(data_ + pos_);
-        s.avail_in = static_cast<uInt>(chunkLeft_);
-        const int rc = inflate(&s, Z_NO_FLUSH);
-        const size_t used = chunkLeft_ - s.avail_in;
-        pos_ += used, chunkLeft_ -= used;
-        if (rc == Z_STREAM_END && s.avail_out > 0) return nullptr;
-        if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && chunkLeft_ == 0)) return nullptr;
-    }
-    const size_t stride = prev_.size();
-    uint8_t* __restrict cur = raw_.data() + 1;
-    const uint8_t* __restrict up = prev_.data();
-    switch (raw_[0]) {
-        case 0: break;
-        case 1:
-            for (size_t x = 4; x < stride; ++x) cur[x] = uint8_t(cur[x] + cur[x - 4]);
-            break;
-        case 2:
-            for (size_t x = 0; x < stride; ++x) cur[x] = uint8_t(cur[x] + up[x]);
-            break;
-        case 3:
-            for (size_t x = 0; x < 4; ++x) cur[x] = uint8_t(cur[x] + (up[x] >> 1));
-            for (size_t x = 4; x < stride; ++x) cur[x] = uint8_t(cur[x] + ((cur[x - 4] + up[x]) >> 1));
-            break;
-        case 4:
-            for (size_t x = 0; x < 4; ++x) cur[x] = uint8_t(cur[x] + up[x]);
-            for (size_t x = 4; x < stride; ++x) cur[x] = uint8_t(cur[x] + paeth(cur[x - 4], up[x], up[x - 4]));
-            break;
-        default: return nullptr;
-    }
-    std::memcpy(prev_.data(), cur, stride);
+    if (!readRow()) return nullptr;
+    const uint8_t* cur = prev_.data();
     // R,G,B,A bytes to ARGB8888 on a little-endian machine.
     for (int x = 0; x < w_; ++x) {
         uint32_t v;
         std::memcpy(&v, cur + size_t(x) * 4, 4);
         out_[size_t(x)] = (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
     }
-    ++row_;
     return out_.data();
+}
+
+bool PngRowReader::skip() { return readRow(); }
+
+bool PngRowReader::readRow() {
+    if (!data_ || !z_->live || row_ >= h_) return false;
+    z_stream& s = z_->s;
+    s.next_out = raw_.data();
+    s.avail_out = static_cast<uInt>(raw_.size());
+    while (s.avail_out > 0) {
+        while (chunkLeft_ == 0)
+            if (!feed()) return false;
+        s.next_in = const_cast<Bytef*>(data_ + pos_);
+        s.avail_in = static_cast<uInt>(chunkLeft_);
+        const int rc = inflate(&s, Z_NO_FLUSH);
+        const size_t used = chunkLeft_ - s.avail_in;
+        pos_ += used, chunkLeft_ -= used;
+        if (rc == Z_STREAM_END && s.avail_out > 0) return false;
+        if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && chunkLeft_ == 0)) return false;
+    }
+    const size_t stride = prev_.size();
+    uint8_t* __restrict cur = raw_.data() + 1;
+    const uint8_t* __restrict up = prev_.data();
+    switch (raw_[0]) {
+        case 0: break;
+        // Per pixel, its four channels side by side: they do not depend on each other.
+        case 1:
+            for (size_t x = 4; x < stride; x += 4)
+                for (size_t k = 0; k < 4; ++k) cur[x + k] = uint8_t(cur[x + k] + cur[x + k - 4]);
+            break;
+        case 2:
+            for (size_t x = 0; x < stride; ++x) cur[x] = uint8_t(cur[x] + up[x]);
+            break;
+        case 3:
+            for (size_t k = 0; k < 4; ++k) cur[k] = uint8_t(cur[k] + (up[k] >> 1));
+            for (size_t x = 4; x < stride; x += 4)
+                for (size_t k = 0; k < 4; ++k) cur[x + k] = uint8_t(cur[x + k] + ((cur[x + k - 4] + up[x + k]) >> 1));
+            break;
+        case 4:
+            for (size_t k = 0; k < 4; ++k) cur[k] = uint8_t(cur[k] + up[k]);
+            for (size_t x = 4; x < stride; x += 4)
+                for (size_t k = 0; k < 4; ++k) {
+                    const int a = cur[x + k - 4], b = up[x + k], c = up[x + k - 4];
+                    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                    const int pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                    cur[x + k] = uint8_t(cur[x + k] + pred);
+                }
+            break;
+        default: return false;
+    }
+    std::memcpy(prev_.data(), cur, stride);
+    ++row_;
+    return true;
 }
 
 std::shared_ptr<const PngRowReader::Mark> PngRowReader::mark() const {

@@ -30,6 +30,8 @@ public:
     // The next row as ARGB8888 (valid until the next call); null at the end or when the data
     // is damaged.
     const uint32_t* next();
+    // The next row read but not converted (a row above the part wanted); false as next() null.
+    bool skip();
     // The state before row(), for a later reader of the same bytes.
     std::shared_ptr<const Mark> mark() const;
     // Goes on from a mark of the same file (after open); false if it does not fit.
@@ -39,6 +41,7 @@ public:
 
 private:
     bool feed();
+    bool readRow();  // the next row inflated and unfiltered into raw_
     struct Inflater;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;

@@ -25,7 +25,7 @@ bool Renderer::prepare(Node& root, bool bakes) {
     prepareBudget_ = kPrepareBytes;
     root.visit(*this, AffineTransform(), true);
     preparing_ = preparingBakes_ = false;
-    return prepareReady_;
+    return finishPrepare() && prepareReady_;
 }
 
 void Renderer::pullDirectorView() { designToFrame_ = Director::getInstance()->getDesignToFrameTransform(); }

@@ -89,10 +89,11 @@ public:
     // pixels and textures go up, so the scene's first frame finds them ready; with bakes, also
     // what a renderer makes once for the copies it draws (tinted, scaled). Call it outside a
     // frame (between two frames).
-    // Sheets kept in bands read at most kPrepareBytes of them a call: false while some are
-    // still to come (call again in a later frame, before showing the scene).
+    // Sheets kept in tiles read at most kPrepareBytes of rows a call for the tiles the scene
+    // draws: false while some are still to come (call again in a later frame, before showing
+    // the scene).
     bool prepare(Node& root, bool bakes = false);
-    static constexpr size_t kPrepareBytes = size_t(6) << 20;
+    static constexpr size_t kPrepareBytes = size_t(2) << 20;
     bool isPreparing() const { return preparing_; }
 
     // Moves up to `bytes` of a texture's pixels to this renderer ahead of its first draw;
@@ -107,6 +108,8 @@ public:
 
 protected:
     void pullDirectorView();
+    // After a prepare's walk: loads what it found missing, within prepareBudget_; true when done.
+    virtual bool finishPrepare() { return true; }
 
     AffineTransform designToFrame_;
     bool fixedView_ = false;

@@ -404,6 +404,8 @@ void SdlRenderer::recordBanded(DrawOp& op, Texture2D& tex) {
     }
 }
 
+bool SdlRenderer::finishPrepare() { return Texture2D::loadWanted(sdl_, prepareBudget_); }
+
 SDL_Texture* SdlRenderer::bandsPending() {
     // Stands for a sheet whose tiles come as its copies are recorded (recordBanded, toBand
     // put the tile in its place); never given to SDL.
@@ -418,7 +420,7 @@ void SdlRenderer::prepareBands(Texture2D& tex, const Rect& image) {
     const int y0 = std::max(0, static_cast<int>(std::floor(image.getMinY() * ky)) - 1);
     const int x1 = std::min(tex.getStoredWidth(), static_cast<int>(std::ceil(image.getMaxX() * kx)) + 1);
     const int y1 = std::min(tex.getStoredHeight(), static_cast<int>(std::ceil(image.getMaxY() * ky)) + 1);
-    if (!tex.prepareRegion(sdl_, x0, y0, x1, y1, prepareBudget_)) prepareReady_ = false;
+    if (!tex.prepareRegion(sdl_, x0, y0, x1, y1)) prepareReady_ = false;
 }
 
 bool SdlRenderer::toBand(DrawOp& op, Texture2D& tex, SDL_Vertex* v, int count) {

@@ -59,6 +59,11 @@ public:
     void popScissor() override;
 
     bool uploadAhead(Texture2D* t, size_t bytes) override;
+
+protected:
+    bool finishPrepare() override;
+
+public:
     bool readPixels(std::vector<uint32_t>& argb, int& w, int& h) override;
     bool savePng(const std::string& path) override;
 

@@ -115,11 +115,11 @@ Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, int logicalW, 
 
 namespace {
 // A band is made and filled in one go: about this many bytes keeps that to a few milliseconds.
-constexpr size_t kBandBytes = size_t(2) << 20;
+constexpr size_t kBandBytes = size_t(1) << 20;
 // Images this large (stored) may be kept in bands; a file read keeps a mark this often.
-constexpr size_t kLargeBytes = 2 * kBandBytes;
+constexpr size_t kLargeBytes = size_t(2) << 20;
 // Bands are cut across into tiles of about this many bytes.
-constexpr size_t kTileBytes = size_t(512) << 10;
+constexpr size_t kTileBytes = size_t(256) << 10;
 constexpr size_t kMarkEveryBytes = size_t(4) << 20;
 uint64_t gIdleFrames = 600;
 uint64_t gNextUploadId = 0;
@@ -298,6 +298,11 @@ SDL_Surface* Texture2D::readRows(int y0, int y1, int x0, int x1) const {
                 break;
             }
         if (!make()) return nullptr;
+        while (rows.row() < first)
+            if (!rows.skip()) {
+                SDL_FreeSurface(out);
+                return nullptr;
+            }
         while (rows.row() < end) {
             const int y = rows.row();
             const uint32_t* px = rows.next();
@@ -305,7 +310,6 @@ SDL_Surface* Texture2D::readRows(int y0, int y1, int x0, int x1) const {
                 SDL_FreeSurface(out);
                 return nullptr;
             }
-            if (y < first) continue;
             if (rs) {
                 rs->skipTo(y);
                 rs->push(px, put);
@@ -330,14 +334,15 @@ SDL_Surface* Texture2D::readRows(int y0, int y1, int x0, int x1) const {
 }
 
 namespace {
-// Free cuts along one axis of [0, n): the nearest below each step of `target`, else the first
-// free one above it; blocked[c] set where a cut at c (before pixel c) would cross a region.
+// Free cuts along one axis of [0, n): the nearest below each step of `target` (keeping at least
+// half of it), else the first free one above it; blocked[c] set where a cut at c (before pixel
+// c) would cross a region.
 std::vector<int> cutsAlong(int n, int target, const std::vector<char>& blocked) {
     std::vector<int> edges{0};
     int last = 0;
     while (n - last > target) {
         int cut = -1;
-        for (int c = last + target; c > last; --c)
+        for (int c = last + target; c > last + std::max(0, target / 2 - 1); --c)
             if (!blocked[static_cast<size_t>(c)]) {
                 cut = c;
                 break;
@@ -430,7 +435,7 @@ Texture2D::Upload* Texture2D::uploadFor(SDL_Renderer* r) {
         if (u.renderer == r) return &u;
     if (!bandsOnDemand() && !getSurface()) return nullptr;
     const size_t n = static_cast<size_t>(tileCount());
-    Upload u{r, std::vector<SDL_Texture*>(n, nullptr), std::vector<uint64_t>(n, 0), 0, std::vector<uint64_t>(n, 0)};
+    Upload u{r, std::vector<SDL_Texture*>(n, nullptr), std::vector<uint64_t>(n, 0), 0, std::vector<uint64_t>(n, 0), {}};
     uploads_.push_back(u);
     return &uploads_.back();
 }
@@ -447,19 +452,41 @@ SDL_Texture* Texture2D::makeTile(Upload& u, int tile) {
     return tex;
 }
 
-bool Texture2D::loadTile(Upload& u, int tile) {
-    const TileRect t = tileRect(tile);
-    SDL_Surface* px = readRows(t.y0, t.y1, t.x0, t.x1);
+bool Texture2D::loadTiles(Upload& u, int band, const std::vector<int>& want) {
+    std::vector<int> missing;
+    for (int t = tileBase_[static_cast<size_t>(band)]; t < tileBase_[static_cast<size_t>(band) + 1]; ++t)
+        if (!u.bands[static_cast<size_t>(t)] && (want.empty() || std::find(want.begin(), want.end(), t) != want.end()))
+            missing.push_back(t);
+    if (missing.empty()) return true;
+    // One read of the band's rows for all of them, across the columns they span.
+    const int x0 = tileRect(missing.front()).x0, x1 = tileRect(missing.back()).x1;
+    SDL_Surface* px = readRows(bandTop(band), bandBottom(band), x0, x1);
     if (!px) return false;
-    SDL_Texture* tex = makeTile(u, tile);
-    const bool ok = tex && SDL_UpdateTexture(tex, nullptr, px->pixels, px->pitch) == 0;
-    SDL_FreeSurface(px);
-    if (!ok) {
-        releaseTile(u, tile);
-        return false;
+    bool ok = true;
+    const uint64_t now = framesOf()[u.renderer];
+    for (int t : missing) {
+        const TileRect tr = tileRect(t);
+        SDL_Texture* tex = makeTile(u, t);
+        const uint8_t* from = static_cast<const uint8_t*>(px->pixels) + static_cast<size_t>(tr.x0 - x0) * 4;
+        if (!tex || SDL_UpdateTexture(tex, nullptr, from, px->pitch) != 0) {
+            releaseTile(u, t);
+            ok = false;
+            continue;
+        }
+        u.lastDrawn[static_cast<size_t>(t)] = now;
     }
-    u.lastDrawn[static_cast<size_t>(tile)] = framesOf()[u.renderer];
-    return true;
+    SDL_FreeSurface(px);
+    return ok;
+}
+
+size_t Texture2D::readCost(int band) const {
+    // Rows inflated: from the mark before the band's first source row to its last.
+    const double ky = lh_ > 0 ? static_cast<double>(lh_) / h_ : 1;
+    const int first = static_cast<int>(bandTop(band) * ky), last = static_cast<int>(std::ceil(bandBottom(band) * ky)) + 1;
+    int from = 0;
+    for (const auto& m : marks_)
+        if (m.first <= first) from = m.first;
+    return static_cast<size_t>(std::max(1, std::min(lh_, last) - from)) * lw_ * 4;
 }
 
 void Texture2D::releaseTile(Upload& u, int tile) {
@@ -469,7 +496,7 @@ void Texture2D::releaseTile(Upload& u, int tile) {
     u.ids[static_cast<size_t>(tile)] = 0;
 }
 
-bool Texture2D::prepareRegion(SDL_Renderer* r, int x0, int y0, int x1, int y1, size_t& budget) {
+bool Texture2D::prepareRegion(SDL_Renderer* r, int x0, int y0, int x1, int y1) {
     if (!bandsOnDemand()) return true;  // uploaded whole when first drawn
     Upload* u = uploadFor(r);
     if (!u) return false;
@@ -478,17 +505,36 @@ bool Texture2D::prepareRegion(SDL_Renderer* r, int x0, int y0, int x1, int y1, s
     x0 = std::clamp(x0, 0, w_ - 1), x1 = std::max(x1, x0 + 1);
     for (int b = bandOfRow(std::max(0, y0)); b < bandCount() && bandTop(b) < std::max(y1, y0 + 1); ++b)
         for (int t = tileAt(b, x0); t < tileBase_[static_cast<size_t>(b) + 1] && tileRect(t).x0 < x1; ++t) {
-            if (!u->bands[static_cast<size_t>(t)]) {
-                if (budget == 0 || !loadTile(*u, t)) {
-                    ready = false;
-                    continue;
-                }
-                const size_t bytes = tileBytes(t);
-                budget = budget > bytes ? budget - bytes : 0;
+            if (u->bands[static_cast<size_t>(t)]) {
+                u->lastDrawn[static_cast<size_t>(t)] = now;
+                continue;
             }
-            u->lastDrawn[static_cast<size_t>(t)] = now;
+            std::vector<int>& w = u->wanted[b];
+            if (std::find(w.begin(), w.end(), t) == w.end()) w.insert(std::upper_bound(w.begin(), w.end(), t), t);
+            ready = false;
         }
     return ready;
+}
+
+bool Texture2D::loadWanted(SDL_Renderer* r, size_t& budget) {
+    // By path, so the same tiles come in the same frames every run.
+    std::vector<Texture2D*> waiting;
+    for (Texture2D* t : registry())
+        for (const Upload& u : t->uploads_)
+            if (u.renderer == r && !u.wanted.empty()) waiting.push_back(t);
+    std::sort(waiting.begin(), waiting.end(), [](Texture2D* a, Texture2D* b) { return a->path_ < b->path_; });
+    for (Texture2D* t : waiting) {
+        Upload* u = t->uploadFor(r);
+        while (u && !u->wanted.empty()) {
+            if (budget == 0) return false;
+            auto it = u->wanted.begin();
+            const size_t cost = t->readCost(it->first);
+            t->loadTiles(*u, it->first, it->second);
+            u->wanted.erase(it);
+            budget = budget > cost ? budget - cost : 0;
+        }
+    }
+    return true;
 }
 
 bool Texture2D::isTileResident(SDL_Renderer* r, int tile) const {
@@ -514,7 +560,9 @@ void Texture2D::frameDrawn(SDL_Renderer* r) {
         for (Upload& u : t->uploads_)
             if (u.renderer == r)
                 for (int k = 0; k < static_cast<int>(u.bands.size()); ++k)
-                    if (u.bands[static_cast<size_t>(k)] && u.lastDrawn[static_cast<size_t>(k)] + gIdleFrames < now) t->releaseTile(u, k);
+                    // lastDrawn is the count before the frame that drew it: now - 1 - lastDrawn
+                    // frames since went without it.
+                    if (u.bands[static_cast<size_t>(k)] && u.lastDrawn[static_cast<size_t>(k)] + gIdleFrames + 1 < now) t->releaseTile(u, k);
     }
 }
 
@@ -576,7 +624,7 @@ SDL_Texture* Texture2D::tileFor(SDL_Renderer* r, int x0, int x1, int y0, int y1,
     if (x1 > tr.x1 && x1 > x0) return nullptr;
     if (onDemand) {
         // Not prepared ahead: read now (the frame waits for it).
-        if (!u->bands[static_cast<size_t>(t)] && !loadTile(*u, t)) return nullptr;
+        if (!u->bands[static_cast<size_t>(t)] && !loadTiles(*u, b, {t})) return nullptr;
         u->lastDrawn[static_cast<size_t>(t)] = framesOf()[r];
     }
     left = tr.x0, top = tr.y0;

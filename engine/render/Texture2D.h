@@ -1,6 +1,7 @@
 // Texture2D.h: an image in memory (an SDL surface) uploaded lazily to each renderer that draws it.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -112,9 +113,12 @@ public:
     // (from the nearest mark) when first drawn or prepared, and let go once no frame drew it
     // for a while (bandIdleFrames), so a screen keeps only the parts of its sheets it shows.
     bool bandsOnDemand() const { return reloadable_ && !path_.empty() && bandCount() > 1 && marksKnown_; }
-    // Ahead of a screen: the tiles holding stored pixels [x0, x1) x [y0, y1) up to a renderer,
-    // while `budget` bytes last (each tile loaded takes its size off). False if one is missing.
-    bool prepareRegion(SDL_Renderer* r, int x0, int y0, int x1, int y1, size_t& budget);
+    // Ahead of a screen: true if the tiles holding stored pixels [x0, x1) x [y0, y1) are up to
+    // a renderer; the missing ones are noted for loadWanted.
+    bool prepareRegion(SDL_Renderer* r, int x0, int y0, int x1, int y1);
+    // Loads noted tiles, a band (one read of its rows) at a time, while `budget` bytes of rows
+    // to read last; true once none is left.
+    static bool loadWanted(SDL_Renderer* r, size_t& budget);
     bool isTileResident(SDL_Renderer* r, int tile) const;
     size_t residentBandBytes(SDL_Renderer* r) const;
     // Stored rows [y0, y1), columns [x0, x1) (-1: to the right edge), in a new surface (from
@@ -160,9 +164,12 @@ private:
         std::vector<uint64_t> ids;
         int rowsDone;  // rows copied so far; the upload is usable once all h_ are in
         std::vector<uint64_t> lastDrawn;  // on demand: the renderer's frame each tile was last drawn in
+        std::map<int, std::vector<int>> wanted;  // tiles a prepare found missing, by band
     };
     SDL_Texture* makeTile(Upload& u, int tile);
-    bool loadTile(Upload& u, int tile);
+    // The missing tiles of a band among `want` (all when empty), from one read of its rows.
+    bool loadTiles(Upload& u, int band, const std::vector<int>& want);
+    size_t readCost(int band) const;
     void releaseTile(Upload& u, int tile);
     std::vector<std::pair<int, std::shared_ptr<const PngRowReader::Mark>>> marks_;
     bool marksKnown_ = false;  // read through once: bands may be read on their own
