@@ -93,7 +93,7 @@ public:
     // draws: false while some are still to come (call again in a later frame, before showing
     // the scene).
     bool prepare(Node& root, bool bakes = false);
-    static constexpr size_t kPrepareBytes = size_t(2) << 20;
+    static constexpr size_t kPrepareBytes = size_t(1) << 20;
     bool isPreparing() const { return preparing_; }
 
     // Moves up to `bytes` of a texture's pixels to this renderer ahead of its first draw;

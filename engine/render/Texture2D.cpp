@@ -121,6 +121,17 @@ constexpr size_t kLargeBytes = size_t(2) << 20;
 // Bands are cut across into tiles of about this many bytes.
 constexpr size_t kTileBytes = size_t(256) << 10;
 constexpr size_t kMarkEveryBytes = size_t(4) << 20;
+// A frame meeting a tile nobody prepared reads its whole band when the band is at most this.
+constexpr size_t kSyncBandBytes = size_t(4) << 20;
+
+// An atlas's image (its .plist beside it): the kind cut into tiles, so the kind read on demand.
+bool isAtlasSheet(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::FILE* f = std::fopen((path.substr(0, dot) + ".plist").c_str(), "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
 uint64_t gIdleFrames = 600;
 uint64_t gNextUploadId = 0;
 
@@ -148,7 +159,7 @@ bool Texture2D::readImageFile(const std::string& fullPath, uint32_t maxSide, flo
         return false;
     }
     PngRowReader rows;
-    if (deferLarge && rows.open(bytes.data(), bytes.size())) {
+    if (deferLarge && isAtlasSheet(fullPath) && rows.open(bytes.data(), bytes.size())) {
         const int lw = rows.width(), lh = rows.height();
         const int w = resampledLength(lw, scaleX), h = resampledLength(lh, scaleY);
         if (static_cast<size_t>(w) * h * 4 >= kLargeBytes) {
@@ -624,7 +635,11 @@ SDL_Texture* Texture2D::tileFor(SDL_Renderer* r, int x0, int x1, int y0, int y1,
     if (x1 > tr.x1 && x1 > x0) return nullptr;
     if (onDemand) {
         // Not prepared ahead: read now (the frame waits for it).
-        if (!u->bands[static_cast<size_t>(t)] && !loadTiles(*u, b, {t})) return nullptr;
+        // A small band whole (a screen's frames often sit side by side), a tall one that tile.
+        const size_t bandBytes = static_cast<size_t>(bandBottom(b) - bandTop(b)) * w_ * 4;
+        if (!u->bands[static_cast<size_t>(t)] && (!loadTiles(*u, b, bandBytes <= kSyncBandBytes ? std::vector<int>{} : std::vector<int>{t}) ||
+                                                  !u->bands[static_cast<size_t>(t)]))
+            return nullptr;
         u->lastDrawn[static_cast<size_t>(t)] = framesOf()[r];
     }
     left = tr.x0, top = tr.y0;

@@ -51,6 +51,8 @@ protected:
                 px[size_t(y) * kW + x] = uint32_t(255 - (x % 250)) << 24 | uint32_t(x * 7 & 255) << 16 |
                                          uint32_t(y & 255) << 8 | uint32_t((x ^ y) & 255);
         ASSERT_TRUE(PngDecoder::write(path_, px.data(), kW, kH, kW * 4));
+        // An atlas's image is what is read on demand: its plist lies beside it.
+        std::ofstream((dir_ / "sheet.plist").string()) << "<plist/>";
         idleBefore_ = Texture2D::bandIdleFrames();
     }
     void TearDown() override {
