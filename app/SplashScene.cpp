@@ -223,11 +223,14 @@ void SplashScene::sheduleCallback(float) {
     // in the one after, and shown in the next: no single frame does it all.
     eng::Ptr<eng::Scene> lobby = LobbyScene::createScene("");
     if (!lobby) return;
-    scheduleOnce([this, lobby](float) {
-        if (eng::Renderer* r = eng::Director::getInstance()->getRenderer()) r->prepare(*lobby);
+    schedule([this, lobby](float) {
+        // Its sheets' bands come a few a frame: again until all are in.
+        eng::Renderer* r = eng::Director::getInstance()->getRenderer();
+        if (r && !r->prepare(*lobby)) return;
         scheduleOnce([this, lobby](float) {
             if (eng::Renderer* r = eng::Director::getInstance()->getRenderer()) r->prepare(*lobby, true);
             scheduleOnce([lobby](float) { eng::Director::getInstance()->replaceScene(lobby.get()); }, 0, "splash-show-lobby");
         }, 0, "splash-bake-lobby");
+        unschedule("splash-prepare-lobby");  // last: this callback's captures go with it
     }, 0, "splash-prepare-lobby");
 }

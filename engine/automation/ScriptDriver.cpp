@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/automation/AutomationHooks.h"
+#include "engine/automation/MemoryReport.h"
 #include "engine/automation/NodeTree.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
@@ -106,6 +107,7 @@ void ScriptDriver::registerBuiltins() {
     commands_["shot"] = bind(&ScriptDriver::cmdShot);
     commands_["quit"] = bind(&ScriptDriver::cmdQuit);
     commands_["help"] = bind(&ScriptDriver::cmdHelp);
+    commands_["memory"] = [](const CommandLine& c) { return c.size() == 1 ? memoryReport() : usage("memory"); };
     // The messages shown to the player: system dialogs (recorded headless) and in-game ones.
     commands_["messages"] = [](const CommandLine& c) {
         if (c.size() > 2 || (c.size() == 2 && c[1] != "clear")) return usage("messages [clear]");

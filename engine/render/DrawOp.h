@@ -31,7 +31,8 @@ struct DrawOp {
     Texture2D* source = nullptr;     // whose upload it is (stencils read its pixels)
     uint64_t textureId = 0;          // which pixels the texture holds (pointers are reused)
     SDL_Rect src{}, dst{};           // copies: stored texture pixels and frame pixels
-    int srcTop = 0;                  // the first stored row of the texture (band) src is in
+    int srcTop = 0;                  // the first stored row of the texture (tile) src is in
+    int srcLeft = 0;                 // and its first stored column
     SDL_Rect clip{0, 0, -1, -1};     // the scissor (w < 0: none)
     SDL_Rect box{};                  // frame pixels it may change
     uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;

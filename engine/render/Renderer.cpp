@@ -16,13 +16,16 @@ float Renderer::getPixelScale() const {
     return s > 0 ? s : 1.0f;
 }
 
-void Renderer::prepare(Node& root, bool bakes) {
-    if (isNull()) return;
+bool Renderer::prepare(Node& root, bool bakes) {
+    if (isNull()) return true;
     if (!fixedView_) pullDirectorView();
     preparing_ = true;
     preparingBakes_ = bakes;
+    prepareReady_ = true;
+    prepareBudget_ = kPrepareBytes;
     root.visit(*this, AffineTransform(), true);
     preparing_ = preparingBakes_ = false;
+    return finishPrepare() && prepareReady_;
 }
 
 void Renderer::pullDirectorView() { designToFrame_ = Director::getInstance()->getDesignToFrameTransform(); }

@@ -90,7 +90,11 @@ public:
     // pixels and textures go up, so the scene's first frame finds them ready; with bakes, also
     // what a renderer makes once for the copies it draws (tinted, scaled). Call it outside a
     // frame (between two frames).
-    void prepare(Node& root, bool bakes = false);
+    // Sheets kept in tiles read at most kPrepareBytes of rows a call for the tiles the scene
+    // draws: false while some are still to come (call again in a later frame, before showing
+    // the scene).
+    bool prepare(Node& root, bool bakes = false);
+    static constexpr size_t kPrepareBytes = size_t(1) << 20;
     bool isPreparing() const { return preparing_; }
 
     // Moves up to `bytes` of a texture's pixels to this renderer ahead of its first draw;
@@ -105,11 +109,15 @@ public:
 
 protected:
     void pullDirectorView();
+    // After a prepare's walk: loads what it found missing, within prepareBudget_; true when done.
+    virtual bool finishPrepare() { return true; }
 
     AffineTransform designToFrame_;
     bool fixedView_ = false;
     bool preparing_ = false;
     bool preparingBakes_ = false;
+    bool prepareReady_ = true;
+    size_t prepareBudget_ = 0;
     RenderStats stats_;
 };
 

@@ -277,8 +277,10 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
     const Color4B& color = q.color;
     // Invisible content draws nothing; in a stencil its shape still counts.
     if (color.a == 0 && q.blend == BlendMode::Normal && !inStencil()) return;
-    SDL_Texture* st = tex ? tex->textureFor(sdl_) : nullptr;
+    const bool onDemand = tex && tex->bandsOnDemand();
+    SDL_Texture* st = tex ? (onDemand ? bandsPending() : tex->textureFor(sdl_)) : nullptr;
     if (tex && !st) return;
+    if (preparing_ && onDemand) prepareBands(*tex, q.src);
     if (preparing_ && !preparingBakes_) return;  // the upload was all that was wanted
 
     DrawOp op;
@@ -369,54 +371,95 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
 }
 
 void SdlRenderer::recordBanded(DrawOp& op, Texture2D& tex) {
-    int top = 0;
+    int left = 0, top = 0;
     uint64_t id = 0;
-    if (SDL_Texture* band = tex.bandFor(sdl_, op.src.y, op.src.y + op.src.h, top, id)) {
-        op.texture = band, op.textureId = id, op.srcTop = top;
-        op.src.y -= top;
+    if (SDL_Texture* tile = tex.tileFor(sdl_, op.src.x, op.src.x + op.src.w, op.src.y, op.src.y + op.src.h, left, top, id)) {
+        op.texture = tile, op.textureId = id, op.srcLeft = left, op.srcTop = top;
+        op.src.x -= left, op.src.y -= top;
         record(op);
         return;
     }
-    // A region across a cut (not an atlas frame): one copy a band, the rows shared out.
+    // A region across a cut (not an atlas frame): one copy a tile, the pixels shared out.
     const DrawOp whole = op;
     const int s0 = whole.src.y, s1 = whole.src.y + whole.src.h;
-    for (int b = tex.bandOfRow(s0); b < tex.bandCount() && tex.bandTop(b) < s1; ++b) {
+    const int c0 = whole.src.x, c1 = whole.src.x + whole.src.w;
+    const bool flipV = whole.flip & SDL_FLIP_VERTICAL, flipH = whole.flip & SDL_FLIP_HORIZONTAL;
+    // Where source pixel `at` of a span lands in the destination's span, mirrored or not.
+    auto place = [](int at, int from, int n, int dn, bool mirrored) {
+        const int d = static_cast<int>(std::lround(static_cast<double>(at - from) * dn / n));
+        return mirrored ? dn - d : d;
+    };
+    for (int b = tex.bandOfRow(std::max(0, s0)); b < tex.bandCount() && tex.bandTop(b) < s1; ++b) {
         const int p0 = std::max(s0, tex.bandTop(b)), p1 = std::min(s1, tex.bandBottom(b));
         if (p1 <= p0) continue;
-        auto at = [&](int row) { return static_cast<int>(std::lround(static_cast<double>(row - s0) * whole.dst.h / whole.src.h)); };
-        int d0 = at(p0), d1 = at(p1);
-        if (whole.flip & SDL_FLIP_VERTICAL) std::swap(d0, d1), d0 = whole.dst.h - d0, d1 = whole.dst.h - d1;
-        DrawOp part = whole;
-        part.src.y = p0, part.src.h = p1 - p0;
-        part.dst.y = whole.dst.y + d0, part.dst.h = d1 - d0;
-        if (part.dst.h <= 0) continue;
-        part.box = clipped(part.dst, part.clip);
-        part.clipSensitive = software_;  // split scaling is not SDL's own
-        if (SDL_Texture* band = tex.bandFor(sdl_, p0, p1, top, id)) {
-            part.texture = band, part.textureId = id, part.srcTop = top;
-            part.src.y -= top;
-            if (nonEmpty(part.box) || inStencil()) record(part);
+        int d0 = place(p0, s0, whole.src.h, whole.dst.h, flipV), d1 = place(p1, s0, whole.src.h, whole.dst.h, flipV);
+        if (d1 < d0) std::swap(d0, d1);
+        for (int t = tex.tileAt(b, std::max(0, c0)); t < tex.tileCount() && tex.tileRect(t).band == b && tex.tileRect(t).x0 < c1; ++t) {
+            const Texture2D::TileRect tr = tex.tileRect(t);
+            const int q0 = std::max(c0, tr.x0), q1 = std::min(c1, tr.x1);
+            if (q1 <= q0) continue;
+            int e0 = place(q0, c0, whole.src.w, whole.dst.w, flipH), e1 = place(q1, c0, whole.src.w, whole.dst.w, flipH);
+            if (e1 < e0) std::swap(e0, e1);
+            DrawOp part = whole;
+            part.src = {q0, p0, q1 - q0, p1 - p0};
+            part.dst = {whole.dst.x + e0, whole.dst.y + d0, e1 - e0, d1 - d0};
+            if (part.dst.w <= 0 || part.dst.h <= 0) continue;
+            part.box = clipped(part.dst, part.clip);
+            part.clipSensitive = software_;  // split scaling is not SDL's own
+            if (SDL_Texture* tile = tex.tileFor(sdl_, q0, q1, p0, p1, left, top, id)) {
+                part.texture = tile, part.textureId = id, part.srcLeft = left, part.srcTop = top;
+                part.src.x -= left, part.src.y -= top;
+                if (nonEmpty(part.box) || inStencil()) record(part);
+            }
         }
     }
 }
 
+bool SdlRenderer::finishPrepare() { return Texture2D::loadWanted(sdl_, prepareBudget_); }
+
+SDL_Texture* SdlRenderer::bandsPending() {
+    // Stands for a sheet whose tiles come as its copies are recorded (recordBanded, toBand
+    // put the tile in its place); never given to SDL.
+    static int placeholder;
+    return reinterpret_cast<SDL_Texture*>(&placeholder);
+}
+
+void SdlRenderer::prepareBands(Texture2D& tex, const Rect& image) {
+    // The pixel a copy may read past its region counts too.
+    const float kx = tex.getStoredScaleX(), ky = tex.getStoredScaleY();
+    const int x0 = std::max(0, static_cast<int>(std::floor(image.getMinX() * kx)) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(image.getMinY() * ky)) - 1);
+    const int x1 = std::min(tex.getStoredWidth(), static_cast<int>(std::ceil(image.getMaxX() * kx)) + 1);
+    const int y1 = std::min(tex.getStoredHeight(), static_cast<int>(std::ceil(image.getMaxY() * ky)) + 1);
+    if (!tex.prepareRegion(sdl_, x0, y0, x1, y1)) prepareReady_ = false;
+}
+
 bool SdlRenderer::toBand(DrawOp& op, Texture2D& tex, SDL_Vertex* v, int count) {
-    const float H = static_cast<float>(tex.getStoredHeight());
-    float v0 = 1e30f, v1 = -1e30f;
-    for (int i = 0; i < count; ++i) v0 = std::min(v0, v[i].tex_coord.y), v1 = std::max(v1, v[i].tex_coord.y);
-    int y0 = static_cast<int>(std::floor(v0 * H)), y1 = static_cast<int>(std::ceil(v1 * H));
-    int top = 0;
-    uint64_t id = 0;
-    SDL_Texture* band = tex.bandFor(sdl_, y0, y1, top, id);
-    if (!band) {
-        // Across a cut: the band of the middle, its edge pixels stretched (no atlas frame does this).
-        const int mid = tex.bandOfRow((y0 + y1) / 2);
-        band = tex.bandFor(sdl_, tex.bandTop(mid), tex.bandTop(mid) + 1, top, id);
-        if (!band) return false;
+    const float W = static_cast<float>(tex.getStoredWidth()), H = static_cast<float>(tex.getStoredHeight());
+    float u0 = 1e30f, u1 = -1e30f, v0 = 1e30f, v1 = -1e30f;
+    for (int i = 0; i < count; ++i) {
+        u0 = std::min(u0, v[i].tex_coord.x), u1 = std::max(u1, v[i].tex_coord.x);
+        v0 = std::min(v0, v[i].tex_coord.y), v1 = std::max(v1, v[i].tex_coord.y);
     }
-    const float bandH = static_cast<float>(tex.bandBottom(tex.bandOfRow(top)) - top);
-    for (int i = 0; i < count; ++i) v[i].tex_coord.y = std::clamp((v[i].tex_coord.y * H - top) / bandH, 0.0f, 1.0f);
-    op.texture = band, op.textureId = id, op.srcTop = top;
+    const int x0 = static_cast<int>(std::floor(u0 * W)), x1 = static_cast<int>(std::ceil(u1 * W));
+    const int y0 = static_cast<int>(std::floor(v0 * H)), y1 = static_cast<int>(std::ceil(v1 * H));
+    int left = 0, top = 0;
+    uint64_t id = 0;
+    SDL_Texture* tile = tex.tileFor(sdl_, x0, x1, y0, y1, left, top, id);
+    if (!tile) {
+        // Across a cut: the tile of the middle, its edge pixels stretched (no atlas frame does this).
+        const int b = tex.bandOfRow(std::max(0, (y0 + y1) / 2));
+        const Texture2D::TileRect mid = tex.tileRect(tex.tileAt(b, std::max(0, (x0 + x1) / 2)));
+        tile = tex.tileFor(sdl_, mid.x0, mid.x0 + 1, mid.y0, mid.y0 + 1, left, top, id);
+        if (!tile) return false;
+    }
+    const Texture2D::TileRect tr = tex.tileRect(tex.tileAt(tex.bandOfRow(top), left));
+    const float tileW = static_cast<float>(tr.x1 - tr.x0), tileH = static_cast<float>(tr.y1 - tr.y0);
+    for (int i = 0; i < count; ++i) {
+        v[i].tex_coord.x = std::clamp((v[i].tex_coord.x * W - left) / tileW, 0.0f, 1.0f);
+        v[i].tex_coord.y = std::clamp((v[i].tex_coord.y * H - top) / tileH, 0.0f, 1.0f);
+    }
+    op.texture = tile, op.textureId = id, op.srcLeft = left, op.srcTop = top;
     return true;
 }
 
@@ -424,8 +467,18 @@ void SdlRenderer::drawTriangles(const AffineTransform& nodeToWorld, Texture2D* t
                                 const Vertex* in, int count, const int* indices, int indexCount,
                                 BlendMode blend) {
     if (!sdl_ || count <= 0 || indexCount <= 0) return;
-    SDL_Texture* st = texture ? texture->textureFor(sdl_) : nullptr;
+    const bool onDemand = texture && texture->bandsOnDemand();
+    SDL_Texture* st = texture ? (onDemand ? bandsPending() : texture->textureFor(sdl_)) : nullptr;
     if (texture && !st) return;
+    if (preparing_ && onDemand) {
+        float u0 = 1, u1 = 0, v0 = 1, v1 = 0;
+        for (int i = 0; i < count; ++i) {
+            u0 = std::min(u0, in[i].uv.x), u1 = std::max(u1, in[i].uv.x);
+            v0 = std::min(v0, in[i].uv.y), v1 = std::max(v1, in[i].uv.y);
+        }
+        const float w = static_cast<float>(texture->getPixelsWide()), h = static_cast<float>(texture->getPixelsHigh());
+        prepareBands(*texture, Rect(u0 * w, v0 * h, (u1 - u0) * w, (v1 - v0) * h));
+    }
     if (preparing_) return;
     AffineTransform m = pixelTransform(nodeToWorld);
     std::vector<SDL_Vertex>& v = scratchVertices_;
@@ -572,6 +625,7 @@ void SdlRenderer::endFrame() {
     lastGeo_.vertices.swap(geo_.vertices);
     lastGeo_.indices.swap(geo_.indices);
     lastClear_ = clear_;
+    Texture2D::frameDrawn(sdl_);
 }
 
 void SdlRenderer::dropHidden() {
@@ -909,11 +963,11 @@ SDL_Texture* SdlRenderer::binaryMask(const DrawOp& op, int threshold, bool white
             return whiteIn ? b.white : b.black;
         }
     if (!op.source) return nullptr;
-    // The decoded pixels, read again from the file when they were dropped after the upload.
-    const bool hadPixels = op.source->hasDecodedPixels();
-    SDL_Surface* s = op.source->getSurface();
-    const int sy = op.src.y + op.srcTop;
-    if (!s || op.src.x < 0 || sy < 0 || op.src.x + op.src.w > s->w || sy + op.src.h > s->h) return nullptr;
+    // The region's pixels, read again from the file when they were dropped after the upload.
+    const int sx = op.src.x + op.srcLeft, sy = op.src.y + op.srcTop;
+    if (sx < 0 || sy < 0 || sx + op.src.w > op.source->getStoredWidth() || sy + op.src.h > op.source->getStoredHeight()) return nullptr;
+    SDL_Surface* s = op.source->readRows(sy, sy + op.src.h, sx, sx + op.src.w);
+    if (!s) return nullptr;
     BinaryMask b;
     b.textureId = op.textureId, b.src = op.src, b.threshold = threshold, b.lastFrame = frameNo_;
     for (bool w : {true, false}) {
@@ -921,7 +975,7 @@ SDL_Texture* SdlRenderer::binaryMask(const DrawOp& op, int threshold, bool white
         if (!m) continue;
         const uint32_t on = w ? 0xffffffffu : 0xff000000u;
         for (int y = 0; y < op.src.h; ++y) {
-            auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + (sy + y) * s->pitch) + op.src.x;
+            auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
             auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m->pixels) + y * m->pitch);
             for (int x = 0; x < op.src.w; ++x) out[x] = static_cast<int>(in[x] >> 24) > threshold ? on : 0u;
         }
@@ -932,7 +986,7 @@ SDL_Texture* SdlRenderer::binaryMask(const DrawOp& op, int threshold, bool white
             (w ? b.white : b.black) = t;
         }
     }
-    if (!hadPixels) op.source->dropPixelsIfReloadable();
+    SDL_FreeSurface(s);
     binaryMasks_.push_back(b);
     return whiteIn ? b.white : b.black;
 }
@@ -1216,7 +1270,8 @@ bool SdlRenderer::readRect(SDL_Texture* target, int x, int y, int w, int h, std:
 
 bool SdlRenderer::uploadAhead(Texture2D* t, size_t bytes) {
     if (!sdl_ || !t || t->getStoredWidth() <= 0) return true;
-    if (t->isUploadedTo(sdl_)) return true;
+    // Bands read when first drawn or prepared: nothing to send before a screen asks.
+    if (t->isUploadedTo(sdl_) || t->bandsOnDemand()) return true;
     size_t rowBytes = static_cast<size_t>(t->getStoredWidth()) * 4;
     return t->uploadAhead(sdl_, static_cast<int>(std::max<size_t>(1, bytes / rowBytes)));
 }

@@ -61,6 +61,11 @@ public:
     void popScissor() override;
 
     bool uploadAhead(Texture2D* t, size_t bytes) override;
+
+protected:
+    bool finishPrepare() override;
+
+public:
     bool readPixels(std::vector<uint32_t>& argb, int& w, int& h) override;
     bool savePng(const std::string& path) override;
 
@@ -80,6 +85,7 @@ public:
     bool isSoftware() const { return software_; }
     // Frame pixels the last issued frame drew again: the whole frame, some rectangles, or none.
     const std::vector<SDL_Rect>& lastChangedRects() const { return changedRects_; }
+    const BakeCache& bakes() const { return bakes_; }
     // Appends every drawing call of the frames that follow (null: stop recording).
     void setCallLog(std::vector<SdlCall>* log) { log_ = log; }
 
@@ -133,6 +139,9 @@ private:
     void recordBanded(DrawOp& op, Texture2D& tex);
     // Texture coordinates moved onto the band holding them; false without an upload.
     bool toBand(DrawOp& op, Texture2D& tex, SDL_Vertex* v, int count);
+    static SDL_Texture* bandsPending();
+    // While preparing: the tiles of a region (image pixels) up ahead of the first frame.
+    void prepareBands(Texture2D& tex, const Rect& image);
     void recordGeometry(DrawOp& op, const SDL_Vertex* v, int count, const int* idx, int indexCount);
 
     // Steps wholly under a later opaque step (one that writes every pixel of its box) change

@@ -116,38 +116,27 @@ void TextureCache::workerLoop() {
             job = jobs_.front();
             jobs_.pop_front();
         }
-        SDL_Surface* surface = Texture2D::decodeFile(job.key, job.maxSide);
-        // Resampled here too: a sheet at the w1600 scale takes tens of milliseconds.
-        int lw = surface ? surface->w : 0, lh = surface ? surface->h : 0;
-        if (surface) {
-            const int w = resampledLength(lw, job.scaleX), h = resampledLength(lh, job.scaleY);
-            if (w != lw || h != lh) {
-                SDL_Surface* scaled = resampleArea(surface, w, h);
-                SDL_FreeSurface(surface);
-                surface = scaled;
-            }
-        }
+        // Resampled here too: a sheet at the w1600 scale takes tens of milliseconds. A large
+        // sheet is only read through and marked: its bands are read when drawn.
+        auto image = std::make_shared<Texture2D::FileImage>();
+        const bool ok = Texture2D::readImageFile(job.key, job.maxSide, job.scaleX, job.scaleY, true, *image);
         {
             // Stopped while decoding: the result goes nowhere.
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) {
-                if (surface) SDL_FreeSurface(surface);
+                if (image->pixels) SDL_FreeSurface(image->pixels);
                 return;
             }
         }
-        MainQueue::post([this, key = job.key, surface, lw, lh] {
+        MainQueue::post([this, key = job.key, image, ok] {
             Ptr<Texture2D> t;
             auto existing = textures_.find(key);
             if (existing != textures_.end()) {
                 t = existing->second;
-                if (surface) SDL_FreeSurface(surface);
-            } else {
-                t = Texture2D::createWithSurface(surface, lw, lh);
-                if (t) {
-                    t->setPath(key);
-                    t->setReloadableFromFile(true);
-                    textures_[key] = t;
-                }
+                if (image->pixels) SDL_FreeSurface(image->pixels);
+            } else if (ok) {
+                t = Texture2D::createWithFileImage(*image, key);
+                if (t) textures_[key] = t;
             }
             auto waiters = std::move(pending_[key]);
             pending_.erase(key);

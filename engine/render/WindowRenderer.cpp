@@ -3,6 +3,8 @@
 #include "engine/render/WindowRenderer.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <dirent.h>
 
@@ -33,10 +35,38 @@ bool WindowRenderer::hasRenderDevice(const char* devDir) {
 #endif
 }
 
+bool WindowRenderer::directRenderingAvailable(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem != SDL_SYSWM_X11) return true;
+    // An X server without DRI (Xvfb, a remote display) leaves OpenGL to Mesa's software
+    // rasterizer: tens of megabytes of compiler in the process to draw what SDL's own software
+    // renderer draws as fast. SDL has libX11 loaded already; asking it loads nothing.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return true;
+    using Query = int (*)(Display*, const char*, int*, int*, int*);
+    auto query = reinterpret_cast<Query>(dlsym(x11, "XQueryExtension"));
+    bool direct = !query;
+    for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
+        int op = 0, ev = 0, err = 0;
+        if (query && query(info.info.x11.display, name, &op, &ev, &err)) direct = true;
+    }
+    dlclose(x11);
+    return direct;
+#else
+    return true;
+#endif
+}
+
 WindowRenderer* WindowRenderer::create(SDL_Window* window, bool forceSoftware) {
     SDL_Renderer* r = nullptr;
-    const char* chosen = std::getenv("SDL_RENDER_DRIVER");
-    const bool software = forceSoftware || ((!chosen || !*chosen) && !hasRenderDevice());
+    // A renderer named by SDL_RENDER_DRIVER is SDL's choice; otherwise software where OpenGL
+    // would be software too: no graphics device, or an X display without direct rendering.
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software =
+        forceSoftware || ((!named || !*named) && (!hasRenderDevice() || !directRenderingAvailable(window)));
     if (software) {
         // The window's own pixels, not a texture of an OpenGL context made for them.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -12,13 +12,16 @@ namespace eng {
 class WindowRenderer : public SdlRenderer {
 public:
     // A hardware renderer when one works, SDL's software renderer otherwise. Without a
-    // graphics device (see hasRenderDevice) SDL's accelerated renderer would be OpenGL drawn by
+    // graphics device (see hasRenderDevice) or on an X display without direct rendering (see
+    // directRenderingAvailable: Xvfb, a remote display) SDL's accelerated renderer would be OpenGL drawn by
     // the CPU (Mesa's llvmpipe: 55 MB of LLVM and a copy of every texture), so the software
     // one is taken, showing its frame through the window system directly; SDL_RENDER_DRIVER
     // still picks a renderer when set.
     static WindowRenderer* create(SDL_Window* window, bool forceSoftware);
     // A GPU the system's OpenGL could use: on Linux, a DRM node (card* or renderD*) in devDir.
     static bool hasRenderDevice(const char* devDir = "/dev/dri");
+    // False for an X display without DRI: OpenGL there is a software rasterizer.
+    static bool directRenderingAvailable(SDL_Window* window);
     ~WindowRenderer() override;
 
     struct Fit {
