@@ -2,6 +2,7 @@
 #include "engine/render/Texture2D.h"
 
 #include <SDL.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +133,54 @@ bool isAtlasSheet(const std::string& path) {
     if (f) std::fclose(f);
     return f != nullptr;
 }
+// Rows packed together: large enough for zstd to find the art's repeats, small enough that
+// a tile's read unpacks little beyond its own rows.
+constexpr size_t kPackBlockBytes = size_t(256) << 10;
+
+// Stored rows in order, packed into blocks.
+class RowPacker {
+public:
+    RowPacker(int w, std::vector<PackedRows>& out)
+        : w_(w), out_(out), perBlock_(std::max(1, static_cast<int>(kPackBlockBytes / (static_cast<size_t>(w) * 4)))) {
+        block_.reserve(static_cast<size_t>(perBlock_) * w);
+    }
+    void add(const uint32_t* px) {
+        block_.insert(block_.end(), px, px + w_);
+        if (++inBlock_ == perBlock_) flush();
+    }
+    bool finish() {
+        flush();
+        return ok_;
+    }
+    int rows() const { return rows_; }
+
+private:
+    void flush() {
+        if (inBlock_ == 0) return;
+        PackedRows p;
+        p.y0 = rows_, p.y1 = rows_ + inBlock_;
+        const size_t raw = block_.size() * 4;
+        p.bytes.resize(ZSTD_compressBound(raw));
+        const size_t n = ZSTD_compress(p.bytes.data(), p.bytes.size(), block_.data(), raw, 1);
+        if (ZSTD_isError(n)) {
+            ok_ = false;
+        } else {
+            p.bytes.resize(n);
+            p.bytes.shrink_to_fit();
+            out_.push_back(std::move(p));
+        }
+        rows_ += inBlock_;
+        inBlock_ = 0;
+        block_.clear();
+    }
+    int w_;
+    std::vector<PackedRows>& out_;
+    int perBlock_;
+    std::vector<uint32_t> block_;
+    int inBlock_ = 0, rows_ = 0;
+    bool ok_ = true;
+};
+
 uint64_t gIdleFrames = 600;
 uint64_t gNextUploadId = 0;
 
@@ -167,15 +216,25 @@ bool Texture2D::readImageFile(const std::string& fullPath, uint32_t maxSide, flo
             // image opaque there is opaque resampled), and bands can start at a mark later.
             const int every = std::max(1, static_cast<int>(kMarkEveryBytes / (static_cast<size_t>(lw) * 4)));
             bool opaque = true;
+            // The stored rows, resampled as they come, packed a block at a time.
+            RowPacker packer(w, out.packed);
+            std::unique_ptr<AreaResampler> rs;
+            if (w != lw || h != lh) rs = std::make_unique<AreaResampler>(lw, lh, w, h);
+            auto stored = [&packer](int, const uint32_t* px) { packer.add(px); };
             for (int y = 0; y < lh; ++y) {
                 if (y > 0 && y % every == 0) out.marks.emplace_back(y, rows.mark());
                 const uint32_t* row = rows.next();
                 if (!row) {
                     out.marks.clear();
+                    out.packed.clear();
                     return false;
                 }
                 opaque = opaque && rowOpaque(row, lw);
+                if (rs) rs->push(row, stored);
+                else stored(y, row);
             }
+            // A block that did not pack leaves reads to the file, from the marks.
+            if (!packer.finish() || packer.rows() != h) out.packed.clear();
             out.lw = lw, out.lh = lh, out.w = w, out.h = h, out.opaque = opaque;
             return true;
         }
@@ -220,6 +279,7 @@ Ptr<Texture2D> Texture2D::createWithFileImage(FileImage& image, const std::strin
         t->resetTiles();
         t->opaque_ = image.opaque;
         t->marks_ = std::move(image.marks);
+        t->packed_ = std::move(image.packed);
         t->marksKnown_ = true;
         registry().insert(t.get());
     }
@@ -270,6 +330,24 @@ SDL_Surface* Texture2D::getSurface() const {
     return surface_;
 }
 
+bool Texture2D::unpackRows(int y0, int y1, int x0, int x1, SDL_Surface* out) const {
+    thread_local std::vector<uint32_t> block;
+    int covered = y0;
+    for (const PackedRows& p : packed_) {
+        if (p.y1 <= y0 || p.y0 >= y1) continue;
+        if (p.y0 > covered) return false;
+        const size_t raw = static_cast<size_t>(p.y1 - p.y0) * w_;
+        block.resize(raw);
+        const size_t n = ZSTD_decompress(block.data(), raw * 4, p.bytes.data(), p.bytes.size());
+        if (ZSTD_isError(n) || n != raw * 4) return false;
+        for (int y = std::max(y0, p.y0); y < std::min(y1, p.y1); ++y)
+            std::memcpy(static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y - y0) * out->pitch,
+                        block.data() + static_cast<size_t>(y - p.y0) * w_ + x0, static_cast<size_t>(x1 - x0) * 4);
+        covered = p.y1;
+    }
+    return covered >= y1;
+}
+
 SDL_Surface* Texture2D::readRows(int y0, int y1, int x0, int x1) const {
     y0 = std::max(0, y0), y1 = std::min(h_, y1);
     x0 = std::max(0, x0), x1 = x1 < 0 ? w_ : std::min(w_, x1);
@@ -288,6 +366,12 @@ SDL_Surface* Texture2D::readRows(int y0, int y1, int x0, int x1) const {
         if (!make()) return nullptr;
         for (int y = y0; y < y1; ++y) put(y, rowOf(surface_, y) + x0);
         return out;
+    }
+    if (!packed_.empty()) {
+        if (!make()) return nullptr;
+        if (unpackRows(y0, y1, x0, x1, out)) return out;
+        SDL_FreeSurface(out);
+        out = nullptr;
     }
     if (!reloadable_ || path_.empty()) return nullptr;
     std::vector<uint8_t> bytes;

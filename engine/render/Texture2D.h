@@ -18,6 +18,14 @@ struct SDL_Renderer;
 
 namespace eng {
 
+// Stored rows [y0, y1) of an image, every pixel, compressed (zstd, fast level): art packs
+// 20-30 fold and unpacks at gigabytes a second, so a tile read again costs a fraction of a
+// millisecond instead of inflating, unfiltering and resampling its rows from the file.
+struct PackedRows {
+    int y0 = 0, y1 = 0;
+    std::vector<uint8_t> bytes;
+};
+
 class Texture2D : public Ref {
 public:
     // An image file read on any thread: its own and stored sizes and, unless the image is large
@@ -28,6 +36,8 @@ public:
         bool opaque = false;
         // Where a later read may start: source rows and the reader's state before them.
         std::vector<std::pair<int, std::shared_ptr<const PngRowReader::Mark>>> marks;
+        // The stored pixels, compressed in blocks of rows (see PackedRows).
+        std::vector<PackedRows> packed;
     };
     // Reads a file at a scale (see resampleArea). Large row-readable PNGs are only read through
     // when `deferLarge` (checked, marked), never held whole. False when unreadable.
@@ -173,6 +183,9 @@ private:
     void releaseTile(Upload& u, int tile);
     std::vector<std::pair<int, std::shared_ptr<const PngRowReader::Mark>>> marks_;
     bool marksKnown_ = false;  // read through once: bands may be read on their own
+    std::vector<PackedRows> packed_;  // every stored row, when the read-through packed them
+    // Rows [y0, y1), columns [x0, x1) from packed_ into out; false when they do not cover them.
+    bool unpackRows(int y0, int y1, int x0, int x1, SDL_Surface* out) const;
     Upload* uploadFor(SDL_Renderer* r);
     bool copyRows(Upload& u, int rows);
     std::vector<Upload> uploads_;

@@ -1,6 +1,6 @@
 // Sheets read from their file a tile at a time: the row reader against the whole-image decoder,
-// which tiles a screen holds (drawn ones stay, idle ones go and come back the same), and a
-// prepare that brings them up ahead of the first frame.
+// which tiles a screen holds (drawn ones stay, idle ones go and come back the same, from the
+// rows packed at load), and a prepare that brings them up ahead of the first frame.
 #include <gtest/gtest.h>
 #include <SDL.h>
 
@@ -171,6 +171,26 @@ TEST_F(TileResidencyTest, ADrawnTileStaysAnIdleOneGoesAndComesBackTheSame) {
         EXPECT_EQ(draw(ref.get(), top).px, first.px);
         EXPECT_EQ(draw(t.get(), bottom, 9).px, draw(ref.get(), bottom, 9).px);
     }
+}
+
+// The read-through at load keeps every stored row packed: a tile that went comes back from
+// them, the same pixels, with the file gone.
+TEST_F(TileResidencyTest, ATileReadAgainComesFromThePackedRowsNotTheFile) {
+    Texture2D::setBandIdleFrames(2);
+    const std::vector<Rect> f = frames();
+    const Rect top = f[1], bottom = f[f.size() - 2];
+    setFrame(768, 768, kW, kW, 1);
+    Ptr<Texture2D> t = sheet(0.75f), ref = whole(0.75f);
+    ASSERT_TRUE(t && ref && t->bandsOnDemand());
+    SDL_Renderer* r = renderer->sdl();
+    const int a = tileOf(t.get(), top);
+    const rt::Picture first = draw(t.get(), top);
+    for (int i = 0; i < 3; ++i) draw(t.get(), bottom, i + 1);
+    ASSERT_FALSE(t->isTileResident(r, a));
+    std::filesystem::remove(path_);
+    EXPECT_EQ(draw(t.get(), top).px, first.px);
+    EXPECT_TRUE(t->isTileResident(r, a));
+    EXPECT_EQ(draw(ref.get(), top).px, first.px);
 }
 
 // A prepare brings the tiles a scene draws up a budget at a time and says when it is done; the
