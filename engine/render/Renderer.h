@@ -92,6 +92,14 @@ public:
     void prepare(Node& root, bool bakes = false);
     bool isPreparing() const { return preparing_; }
 
+    // Draws the frame that will show a scene before it is shown, a band of rows a call (between
+    // frames, one call a frame): the frame that then shows the scene starts from this picture
+    // and draws again only where it differs. True once the picture is whole (at once on a
+    // backend that keeps none). A call for a scene drawn differently starts the picture over.
+    virtual bool preparePicture(Node& root, int bands = 4) { return true; }
+    // Ready to show the scene it was last drawn for.
+    virtual bool hasPicture() const { return false; }
+
     // Moves up to `bytes` of a texture's pixels to this renderer ahead of its first draw;
     // true once all of it is there (backends without uploads: at once).
     virtual bool uploadAhead(Texture2D* t, size_t bytes) { return true; }
