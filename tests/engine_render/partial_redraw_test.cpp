@@ -13,6 +13,7 @@
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/RenderTestScene.h"
+#include "engine/render/ScenePreparer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Texture2D.h"
 
@@ -228,6 +229,58 @@ TEST_P(PartialRedrawTest, APreparedPictureIsWhatTheScenesFirstFrameStartsFrom) {
         }
         EXPECT_FALSE(renderer->hasPicture());  // shown: let go
     }
+    d->reset();
+}
+
+// The scene preparer: labels, bakes, then the picture a band a frame, the change after it (and
+// not before the time asked for); a change made meanwhile wins over the one being prepared.
+TEST_P(PartialRedrawTest, TheScenePreparerShowsAScenePreparedAndYieldsToAnotherChange) {
+    const PartialCase& c = GetParam();
+    auto whole = partialBesideWhole(c);
+    ASSERT_TRUE(whole);
+    Director* d = Director::getInstance();
+    auto first = stillScene();
+    d->runWithScene(first.get());
+    d->mainLoop(1.0f / 60);
+    const int most = ScenePreparer::framesFor(renderer->getFrameSize());
+    for (float notBefore : {0.0f, 0.5f}) {
+        SCOPED_TRACE(notBefore);
+        auto next = Scene::create();
+        auto label = Label::createWithTTF("Prepared", RenderTestScene::kFont, 40);
+        ASSERT_TRUE(label);
+        label->setPosition(Vec2(320, 568));
+        next->addChild(LayerColor::create({20, 60, 20, 255}).get());
+        next->addChild(label.get());
+        ScenePreparer::replaceScene(next.get(), notBefore);
+        EXPECT_EQ(ScenePreparer::preparing(), next.get());
+        int frames = 0;
+        while (d->getRunningScene() != next.get() && frames < most + 40) {
+            d->mainLoop(1.0f / 60);
+            ++frames;
+        }
+        ASSERT_EQ(d->getRunningScene(), next.get());
+        EXPECT_LE(frames, std::max(most, static_cast<int>(notBefore * 60) + 1));
+        EXPECT_GE(frames, static_cast<int>(notBefore * 60));
+        EXPECT_EQ(ScenePreparer::preparing(), nullptr);
+        // Drawn ahead: the frame that showed it made no texture and drew nothing again.
+        EXPECT_EQ(renderer->stats().partialFrames > 0, true);
+        expectSameAsWhole(next.get(), *whole, frames);
+        if (HasFatalFailure()) return;
+        const size_t textures = Texture2D::liveCount();
+        const uint64_t redrawn = renderer->stats().redrawnPixels;
+        d->mainLoop(1.0f / 60);
+        EXPECT_EQ(Texture2D::liveCount(), textures);
+        EXPECT_EQ(renderer->stats().redrawnPixels, redrawn);
+    }
+    // Another change while one is being prepared: the prepared one is dropped.
+    auto dropped = stillScene();
+    auto direct = Scene::create();
+    ScenePreparer::replaceScene(dropped.get());
+    d->mainLoop(1.0f / 60);
+    d->replaceScene(direct.get());
+    for (int f = 0; f < most + 2; ++f) d->mainLoop(1.0f / 60);
+    EXPECT_EQ(d->getRunningScene(), direct.get());
+    EXPECT_EQ(ScenePreparer::preparing(), nullptr);
     d->reset();
 }
 

@@ -1,0 +1,103 @@
+// ScenePreparer.cpp: one step of the preparation a frame, on the director's scheduler.
+#include "engine/render/ScenePreparer.h"
+
+#include <algorithm>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+namespace {
+
+struct Preparation {
+    Ptr<Scene> scene;
+    Scene* from = nullptr;  // the running scene the change replaces
+    int stage = 0;
+    bool pictureDone = false;  // drawn whole, or nothing more to draw
+    float wait = 0;  // seconds before the change may be made
+};
+
+// Never destroyed: a scene still held at exit is let go with the director's.
+Preparation& preparation() {
+    static Preparation* p = new Preparation();
+    return *p;
+}
+
+const char* const kKey = "scene-preparer";
+
+}  // namespace
+
+int ScenePreparer::bandsFor(Size frame) {
+    // About 0.8 million pixels a band: a few milliseconds of drawing on a software renderer.
+    return std::clamp(static_cast<int>(frame.width * frame.height / 800000.0f), 1, 8);
+}
+
+int ScenePreparer::framesFor(Size frame) { return 3 + bandsFor(frame); }
+
+Scene* ScenePreparer::preparing() { return preparation().scene.get(); }
+
+void ScenePreparer::replaceScene(Scene* scene, float notBefore) {
+    if (!scene) return;
+    Director* d = Director::getInstance();
+    Renderer* r = d->getRenderer();
+    // A change already asked for this frame (a pop, say) is followed as the director would.
+    if (!r || r->isNull() || !d->getRunningScene() || d->isSceneChangePending()) {
+        drop();
+        d->replaceScene(scene);
+        return;
+    }
+    Preparation& p = preparation();
+    p.scene = scene;
+    p.from = d->getRunningScene();
+    p.stage = 0;
+    p.pictureDone = false;
+    p.wait = notBefore;
+    Scheduler* s = d->getScheduler();
+    if (!s->isScheduled(kKey, &p)) s->schedule([](float dt) { step(dt); }, &p, 0, false, kKey);
+}
+
+void ScenePreparer::drop() {
+    Preparation& p = preparation();
+    p.scene = nullptr;
+    p.from = nullptr;
+    Director::getInstance()->getScheduler()->unschedule(kKey, &p);
+}
+
+void ScenePreparer::step(float dt) {
+    Preparation& p = preparation();
+    Director* d = Director::getInstance();
+    Renderer* r = d->getRenderer();
+    // Another change was made meanwhile: it wins.
+    if (!p.scene || !r || d->getRunningScene() != p.from || d->isSceneChangePending()) {
+        drop();
+        return;
+    }
+    Ptr<Scene> scene = p.scene;
+    auto show = [&] {
+        drop();
+        d->replaceScene(scene.get());
+    };
+    p.wait -= dt;
+    const int stage = p.stage++;
+    if (stage == 0) {
+        r->prepare(*scene);
+        return;
+    }
+    if (stage == 1) {
+        r->prepare(*scene, true);
+        return;
+    }
+    // The same number of frames whatever the backend keeps, so a change lands on the same frame
+    // with and without partial redraw; a scene that keeps changing is not waited for.
+    const int bands = bandsFor(r->getFrameSize());
+    if (stage < 2 + bands) {
+        if (!p.pictureDone) p.pictureDone = r->preparePicture(*scene, bands);
+        return;
+    }
+    if (p.wait <= 0) show();
+}
+
+}  // namespace eng
