@@ -31,8 +31,8 @@ const char* const kKey = "scene-preparer";
 }  // namespace
 
 int ScenePreparer::bandsFor(Size frame) {
-    // About 0.8 million pixels a band: a few milliseconds of drawing on a software renderer.
-    return std::clamp(static_cast<int>(frame.width * frame.height / 800000.0f), 1, 8);
+    // About half a million pixels a band: a few milliseconds of drawing on a software renderer.
+    return std::clamp(static_cast<int>(frame.width * frame.height / 500000.0f), 1, 8);
 }
 
 int ScenePreparer::framesFor(Size frame) { return 3 + bandsFor(frame); }

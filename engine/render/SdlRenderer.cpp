@@ -724,7 +724,11 @@ bool SdlRenderer::issueFromPicture() {
     if (!pictureValid_ || !picture_ || !sameColor(clear_, pictureClear_)) return false;
     const int W = static_cast<int>(frame_.width), H = static_cast<int>(frame_.height);
     const RedrawPlan plan = planRedraw(changedBoxes(pictureOps_, pictureGeo_, ops_, geo_), uncutBoxes(ops_), W, H);
-    if (plan.full) return false;
+    if (plan.full) {
+        // The scene it was drawn for showed differently (or another one came): no use now.
+        dropPicture();
+        return false;
+    }
     setClip(kNoClip);
     const SDL_Rect whole{0, 0, W, H};
     copy(picture_, whole, whole, SDL_BLENDMODE_NONE, kWhite);

@@ -63,12 +63,13 @@ TEST_F(PreparedScenesTest, TheFrameThatShowsTheNextScreenOnlyCopiesWhatWasPrepar
     const int xAnimFrames = static_cast<int>(std::ceil(8.0f / 30 * 60));
     struct Way {
         const char* name;
+        bool firstRun;  // the lobby greets with its first-run hint
         int tag;
         std::function<void()> start;  // from a settled screen of its own
         int latest;                   // frames the screen may take to show
     };
     const Way ways[] = {
-        {"the level screen's close button", LobbyScene::kSceneTag,
+        {"the level screen's close button", false, LobbyScene::kSceneTag,
          [this] {
              LevelScene* s = runLevels();
              ASSERT_NE(s, nullptr);
@@ -77,14 +78,14 @@ TEST_F(PreparedScenesTest, TheFrameThatShowsTheNextScreenOnlyCopiesWhatWasPrepar
          },
          // As before: when the button's animation ends, the preparation running under it.
          std::max(most, xAnimFrames) + 1},
-        {"the achievements from the lobby", AchievementsScene::kSceneTag,
+        {"the achievements from the lobby", false, AchievementsScene::kSceneTag,
          [this] {
              ASSERT_NE(runLobby(), nullptr);
              step(1.0f);
              SceneHooks::get().requestAchievements();
          },
          most},
-        {"the back key of the achievements", LobbyScene::kSceneTag,
+        {"the back key of the achievements", false, LobbyScene::kSceneTag,
          [this] {
              SceneHooks::get().requestAchievements();
              step(1.0f);
@@ -92,10 +93,20 @@ TEST_F(PreparedScenesTest, TheFrameThatShowsTheNextScreenOnlyCopiesWhatWasPrepar
              back();
          },
          most},
+        // Its hint shades the whole lobby: made with the lobby, it is in the prepared picture.
+        {"the first-run lobby from the level screen", true, LobbyScene::kSceneTag,
+         [this] {
+             LevelScene* s = runLevels();
+             ASSERT_NE(s, nullptr);
+             step(1.3f);
+             game()->setTutorialNeeded(TUTORIAL_TIME_FIRST, true);
+             tap(world(s->getCloseButton()));
+         },
+         std::max(most, xAnimFrames) + 1},
     };
-    pastTutorial();
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
+        pastTutorial();
         w.start();
         if (HasFatalFailure()) return;
         ASSERT_NE(running()->getTag(), w.tag) << "shown at once, unprepared";
@@ -105,6 +116,10 @@ TEST_F(PreparedScenesTest, TheFrameThatShowsTheNextScreenOnlyCopiesWhatWasPrepar
         EXPECT_EQ(s.textures, 0);
         EXPECT_LT(s.redrawn, uint64_t(640) * 1136 / 10);
         EXPECT_EQ(eng::ScenePreparer::preparing(), nullptr);
+        if (w.firstRun) {
+            ASSERT_NE(layer<LobbyScene>(), nullptr);
+            EXPECT_NE(layer<LobbyScene>()->getChildByName("tutorial-category"), nullptr);
+        }
     }
 }
 
