@@ -16,13 +16,27 @@ float Renderer::getPixelScale() const {
     return s > 0 ? s : 1.0f;
 }
 
-void Renderer::prepare(Node& root, bool bakes) {
-    if (isNull()) return;
+bool Renderer::prepare(Node& root, bool bakes, int labelBudget) {
+    if (isNull()) return true;
     if (!fixedView_) pullDirectorView();
     preparing_ = true;
     preparingBakes_ = bakes;
+    labelBudget_ = labelBudget;
+    prepareComplete_ = true;
     root.visit(*this, AffineTransform(), true);
     preparing_ = preparingBakes_ = false;
+    labelBudget_ = -1;
+    return prepareComplete_;
+}
+
+bool Renderer::takeLabelBudget() {
+    if (!preparing_ || labelBudget_ < 0) return true;
+    if (labelBudget_ == 0) {
+        prepareComplete_ = false;
+        return false;
+    }
+    --labelBudget_;
+    return true;
 }
 
 void Renderer::pullDirectorView() { designToFrame_ = Director::getInstance()->getDesignToFrameTransform(); }

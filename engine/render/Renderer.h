@@ -88,9 +88,12 @@ public:
     // Walks a scene (or any subtree) as a frame would, without drawing: labels lay out their
     // pixels and textures go up, so the scene's first frame finds them ready; with bakes, also
     // what a renderer makes once for the copies it draws (tinted, scaled). Call it outside a
-    // frame (between two frames).
-    void prepare(Node& root, bool bakes = false);
+    // frame (between two frames). With a label budget (>= 0) at most that many labels lay out
+    // their pixels; false when some were left for another call.
+    bool prepare(Node& root, bool bakes = false, int labelBudget = -1);
     bool isPreparing() const { return preparing_; }
+    // A label about to lay out its pixels while preparing: false once the budget is spent.
+    bool takeLabelBudget();
 
     // Draws the frame that will show a scene before it is shown, a band of rows a call (between
     // frames, one call a frame): the frame that then shows the scene starts from this picture
@@ -117,6 +120,8 @@ protected:
     bool fixedView_ = false;
     bool preparing_ = false;
     bool preparingBakes_ = false;
+    int labelBudget_ = -1;
+    bool prepareComplete_ = true;
     RenderStats stats_;
 };
 

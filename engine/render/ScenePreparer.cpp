@@ -17,6 +17,7 @@ struct Preparation {
     Scene* from = nullptr;  // the running scene the change replaces
     int stage = 0;
     bool pictureDone = false;  // drawn whole, or nothing more to draw
+    int labelFrames = 0;
     float wait = 0;  // seconds before the change may be made
 };
 
@@ -27,6 +28,9 @@ Preparation& preparation() {
 }
 
 const char* const kKey = "scene-preparer";
+// Labels a frame: text rendered at a size not used before costs several milliseconds a dozen.
+constexpr int kLabelsAFrame = 12;
+constexpr int kLabelFrames = 4;
 
 }  // namespace
 
@@ -35,7 +39,7 @@ int ScenePreparer::bandsFor(Size frame) {
     return std::clamp(static_cast<int>(frame.width * frame.height / 500000.0f), 1, 8);
 }
 
-int ScenePreparer::framesFor(Size frame) { return 3 + bandsFor(frame); }
+int ScenePreparer::framesFor(Size frame) { return 2 + kLabelFrames + bandsFor(frame); }
 
 Scene* ScenePreparer::preparing() { return preparation().scene.get(); }
 
@@ -53,6 +57,7 @@ void ScenePreparer::replaceScene(Scene* scene, float notBefore) {
     p.scene = scene;
     p.from = d->getRunningScene();
     p.stage = 0;
+    p.labelFrames = 0;
     p.pictureDone = false;
     p.wait = notBefore;
     Scheduler* s = d->getScheduler();
@@ -83,7 +88,8 @@ void ScenePreparer::step(float dt) {
     p.wait -= dt;
     const int stage = p.stage++;
     if (stage == 0) {
-        r->prepare(*scene);
+        // The rest of the labels in the frames after, a few frames at most.
+        if (!r->prepare(*scene, false, kLabelsAFrame) && ++p.labelFrames < kLabelFrames) p.stage = 0;
         return;
     }
     if (stage == 1) {
