@@ -21,7 +21,7 @@ struct Preparation {
     float wait = 0;  // seconds before the change may be made
 };
 
-// Never destroyed: a scene still held at exit is let go with the director's.
+// Never destroyed, like the director: a scene still being prepared at exit is never let go.
 Preparation& preparation() {
     static Preparation* p = new Preparation();
     return *p;
