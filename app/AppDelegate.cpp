@@ -11,6 +11,7 @@
 #include "app/SceneHooks.h"
 #include "app/SplashScene.h"
 #include "engine/core/Director.h"
+#include "engine/render/ScenePreparer.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
 #include "daily/DailyQuizHelper.h"
@@ -40,11 +41,10 @@ ScreenClass AppDelegate::applyScreenClass(const eng::Size& frame, int osCode) {
 
 void AppDelegate::installSceneHooks() {
     SceneHooks& h = SceneHooks::get();
-    h.replaceWithLobby = [](const std::string& id) {
-        eng::Director::getInstance()->replaceScene(LobbyScene::createScene(id));
-    };
+    // Prepared over the frames before the change, so the frame that shows a screen only draws it.
+    h.replaceWithLobby = [](const std::string& id) { eng::ScenePreparer::replaceScene(LobbyScene::createScene(id)); };
     h.replaceWithDailyQuiz = [](int year, int month) {
-        eng::Director::getInstance()->replaceScene(DailyQuizScene::createScene(year, month));
+        eng::ScenePreparer::replaceScene(DailyQuizScene::createScene(year, month));
     };
     h.pushPrivacyScene = [](bool fromMenu) {
         eng::Director::getInstance()->pushScene(PrivacyScene::createScene(fromMenu));
@@ -52,7 +52,7 @@ void AppDelegate::installSceneHooks() {
     MenuHooks::get().showTutorialScene = [] {
         eng::Director::getInstance()->replaceScene(TutorialScene::createScene());
     };
-    h.replaceWithAchievements = [] { eng::Director::getInstance()->replaceScene(AchievementsScene::createScene()); };
+    h.replaceWithAchievements = [] { eng::ScenePreparer::replaceScene(AchievementsScene::createScene()); };
     MenuHooks::get().showSyncOption = [](TvrLayer* owner, int z) {
         if (!owner || owner->getChildByName("sync-option")) return;
         if (eng::Ptr<SyncOption> d = SyncOption::createDialog()) {

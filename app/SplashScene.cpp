@@ -20,6 +20,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Resample.h"
+#include "engine/render/ScenePreparer.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
@@ -219,18 +220,7 @@ void SplashScene::sheduleCallback(float) {
         return;
     }
     PCShowBanner();
-    // Made now; its text drawn and its textures sent in the next frame, what its copies bake
-    // in the one after, and shown in the next: no single frame does it all.
-    eng::Ptr<eng::Scene> lobby = LobbyScene::createScene("");
-    if (!lobby) return;
-    schedule([this, lobby](float) {
-        // Its sheets' bands come a few a frame: again until all are in.
-        eng::Renderer* r = eng::Director::getInstance()->getRenderer();
-        if (r && !r->prepare(*lobby)) return;
-        scheduleOnce([this, lobby](float) {
-            if (eng::Renderer* r = eng::Director::getInstance()->getRenderer()) r->prepare(*lobby, true);
-            scheduleOnce([lobby](float) { eng::Director::getInstance()->replaceScene(lobby.get()); }, 0, "splash-show-lobby");
-        }, 0, "splash-bake-lobby");
-        unschedule("splash-prepare-lobby");  // last: this callback's captures go with it
-    }, 0, "splash-prepare-lobby");
+    // Made now; its text, uploads, bakes and first picture each in a frame of their own, then
+    // shown: no single frame does it all.
+    if (eng::Ptr<eng::Scene> lobby = LobbyScene::createScene("")) eng::ScenePreparer::replaceScene(lobby.get());
 }

@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/Scale9Sprite.h"
+#include "engine/render/ScenePreparer.h"
 #include "menus/MenuArt.h"
 #include "rewards/Achievements.h"
 #if TAVORA_HAVE_PLAY
@@ -284,10 +285,11 @@ void LevelScene::onTouch(eng::Node* node) {
 void LevelScene::showLobbyWithXAnim() {
     inputEnabled = false;
     if (closeButton) closeButton->runAction(menu_art::frames("x-button-%d.png", 2, 8, 1.0f / 30, "x-button-0.png"));
-    scheduleOnce([this](float dt) { showLobbyScene(dt); }, 8.0f / 30, "x anim");
+    // The lobby is prepared while the button animates and shown when it is done.
+    eng::ScenePreparer::replaceScene(LobbyScene::createScene(""), 8.0f / 30);
 }
 
-void LevelScene::showLobbyScene(float) { eng::Director::getInstance()->replaceScene(LobbyScene::createScene("")); }
+void LevelScene::showLobbyScene(float) { eng::ScenePreparer::replaceScene(LobbyScene::createScene("")); }
 
 void LevelScene::onEnter() {
     TvrLayer::onEnter();

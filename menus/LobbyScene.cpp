@@ -66,7 +66,27 @@ bool LobbyScene::init(const std::string& categoryId) {
     help_->setPosition(eng::Vec2(10, visibleHeight - topBarHeight * coinBarCenterFactor));
     addChild(help_, 1004);
     loadCategories();
+    // A first-run hint is part of the lobby's first picture: made with it, so a lobby prepared
+    // ahead of its first frame is prepared with it.
+    const LobbyRules::Greeting g = entryGreeting();
+    if (g == LobbyRules::Greeting::HintCategory || g == LobbyRules::Greeting::HintUnlock) {
+        showGreetingHint(g);
+        hintBuilt_ = true;
+    }
     return true;
+}
+
+LobbyRules::Greeting LobbyScene::entryGreeting() const {
+    return LobbyRules::entryGreeting(SyncHelper::getInstance()->isSyncOptionEnabled(), !categoryId_.empty(),
+                                     game->canShowUpdateDialog(), game->isTutorialNeeded(TUTORIAL_TIME_FIRST),
+                                     game->isTutorialNeeded(TUTORIAL_TIME_UNLOCK_CATEGORY));
+}
+
+void LobbyScene::showGreetingHint(LobbyRules::Greeting g) {
+    // The hints point at tiles: without a catalogue (it failed to load, and said so) there
+    // is nothing to point at, and a shade over an empty lobby would only swallow touches.
+    if (g == LobbyRules::Greeting::HintCategory && tiles_.size() >= 4) showTutorialHowToPlayCategory();
+    if (g == LobbyRules::Greeting::HintUnlock && tiles_.size() >= 6) showTutorialHowToUnlockCatgory();
 }
 
 void LobbyScene::loadCategories() {
@@ -302,9 +322,10 @@ void LobbyScene::onEnter() {
     }
     inputEnabled = true;
     using LobbyRules::Greeting;
-    switch (LobbyRules::entryGreeting(SyncHelper::getInstance()->isSyncOptionEnabled(), !categoryId_.empty(),
-                                      game->canShowUpdateDialog(), game->isTutorialNeeded(TUTORIAL_TIME_FIRST),
-                                      game->isTutorialNeeded(TUTORIAL_TIME_UNLOCK_CATEGORY))) {
+    // The hint made with the lobby shows on its first entry; a later entry makes it again.
+    const bool hintBuilt = hintBuilt_;
+    hintBuilt_ = false;
+    switch (entryGreeting()) {
         case Greeting::SyncOption:
             scheduleOnce([this](float) {
                 if (MenuHooks::get().showSyncOption) MenuHooks::get().showSyncOption(this, 1006);
@@ -315,13 +336,9 @@ void LobbyScene::onEnter() {
             showUpdateDialog(true);
             game->setLastDayShownUpdateDialog(RetentionHelper::getInstance()->getDay());
             break;
-        // The hints point at tiles: without a catalogue (it failed to load, and said so) there
-        // is nothing to point at, and a shade over an empty lobby would only swallow touches.
         case Greeting::HintCategory:
-            if (tiles_.size() >= 4) showTutorialHowToPlayCategory();
-            break;
         case Greeting::HintUnlock:
-            if (tiles_.size() >= 6) showTutorialHowToUnlockCatgory();
+            if (!hintBuilt) showGreetingHint(entryGreeting());
             break;
         case Greeting::PendingAchievement: Achievements::getInstance()->showPendingUnlock(); break;
     }

@@ -78,6 +78,10 @@ public:
     int getHintStep() const { return hintStep_; }
 
 protected:
+    // The greeting an entry would run now, and the first-run hint of a hint greeting.
+    LobbyRules::Greeting entryGreeting() const;
+    void showGreetingHint(LobbyRules::Greeting g);
+
     LobbyScene();
     void addTile(int index, const std::string& id);
     eng::Label* countdownLabel() const;
@@ -102,6 +106,7 @@ protected:
     std::vector<eng::Ptr<eng::EventListener>> overlayListeners_;
     LobbyRules::Layout layout_;
     int hintStep_ = 0;
+    bool hintBuilt_ = false;  // the first-run hint was made with the lobby, for its first entry
     std::string categoryId_;
     float lastEntryDelay_ = -1;
 };

@@ -5,6 +5,7 @@
 #include "engine/automation/JsonReply.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Director.h"
+#include "engine/render/ScenePreparer.h"
 #include "engine/services/SettingsStore.h"
 #include "menus/LevelScene.h"
 #include "menus/LobbyScene.h"
@@ -25,13 +26,20 @@ T* runningLayer() {
     return s ? dynamic_cast<T*>(s->getChildByTag(TvrLayer::kLayerTag)) : nullptr;
 }
 
-std::string lobby(const eng::CommandLine& c) {
+// As a tap on the way there would: prepared over the frames before the change, which this
+// command runs until the lobby is on screen.
+std::string lobby(eng::ScriptDriver& driver, const eng::CommandLine& c) {
     const std::string id = c.size() >= 2 ? c[1] : "";
     if (!id.empty() && !PuzzleHelper::isSafePathPart(id)) return eng::JsonReply::error("bad category");
     eng::Ptr<eng::Scene> s = LobbyScene::createScene(id);
     if (!s) return eng::JsonReply::error("cannot build the lobby");
-    run(s);
-    return eng::JsonReply().field("category", id).str();
+    eng::Director* d = eng::Director::getInstance();
+    eng::ScenePreparer::replaceScene(s.get());
+    int frames = 0;
+    for (const int most = eng::ScenePreparer::framesFor(d->getFrameSize()) + 2; d->getRunningScene() != s.get() && frames < most; ++frames)
+        driver.stepFrame();
+    if (d->getRunningScene() != s.get()) run(s);
+    return eng::JsonReply().field("category", id).field("frames", frames).str();
 }
 
 std::string levels(const eng::CommandLine& c) {
@@ -72,7 +80,7 @@ std::string dialogs(const eng::CommandLine&) {
 }  // namespace
 
 void installMenuCommands(eng::ScriptDriver& driver) {
-    driver.registerCommand("lobby", lobby);
+    driver.registerCommand("lobby", [&driver](const eng::CommandLine& c) { return lobby(driver, c); });
     driver.registerCommand("levels", levels);
     driver.registerCommand("menu-dialog", dialogs);
 }

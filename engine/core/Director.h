@@ -34,6 +34,8 @@ public:
     void popScene();
     void popToRootScene();
     Scene* getRunningScene() const { return running_.get(); }
+    // A scene change asked for and not yet made (it is made in the next frame).
+    bool isSceneChangePending() const { return sceneChangePending_; }
     size_t getSceneCount() const { return stack_.size(); }
     // Drawn above every scene and first to get touches (toasts, debug overlays).
     void setNotificationNode(Node* node);
@@ -47,6 +49,7 @@ public:
     void setRenderer(Renderer* r);
     Renderer* getRenderer() const { return renderer_; }
     void setClearColor(const Color4B& c) { clearColor_ = c; }
+    const Color4B& getClearColor() const { return clearColor_; }
 
     void setFrameSize(Size px);
     Size getFrameSize() const { return frameSize_; }

@@ -477,7 +477,7 @@ bool Label::buildBMF() {
 void Label::visit(Renderer& r, const AffineTransform& parentToWorld, bool parentDirty) {
     // TrueType text follows the frame's pixel scale so it is drawn 1:1 and sharp.
     if (!r.isNull() && !ttfPath_.empty() && !bmfont_ &&
-        (pixelsStale_ || std::fabs(r.getPixelScale() - layoutScale_) > 1e-3f))
+        (pixelsStale_ || std::fabs(r.getPixelScale() - layoutScale_) > 1e-3f) && r.takeLabelBudget())
         buildTTF(r.getPixelScale());
     Node::visit(r, parentToWorld, parentDirty);
 }

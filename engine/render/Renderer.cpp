@@ -16,16 +16,30 @@ float Renderer::getPixelScale() const {
     return s > 0 ? s : 1.0f;
 }
 
-bool Renderer::prepare(Node& root, bool bakes) {
+bool Renderer::prepare(Node& root, bool bakes, int labelBudget) {
     if (isNull()) return true;
     if (!fixedView_) pullDirectorView();
     preparing_ = true;
     preparingBakes_ = bakes;
     prepareReady_ = true;
     prepareBudget_ = kPrepareBytes;
+    labelBudget_ = labelBudget;
+    prepareComplete_ = true;
     root.visit(*this, AffineTransform(), true);
     preparing_ = preparingBakes_ = false;
-    return finishPrepare() && prepareReady_;
+    labelBudget_ = -1;
+    const bool tiles = finishPrepare() && prepareReady_;
+    return tiles && prepareComplete_;
+}
+
+bool Renderer::takeLabelBudget() {
+    if (!preparing_ || labelBudget_ < 0) return true;
+    if (labelBudget_ == 0) {
+        prepareComplete_ = false;
+        return false;
+    }
+    --labelBudget_;
+    return true;
 }
 
 void Renderer::pullDirectorView() { designToFrame_ = Director::getInstance()->getDesignToFrameTransform(); }

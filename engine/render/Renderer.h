@@ -89,13 +89,23 @@ public:
     // Walks a scene (or any subtree) as a frame would, without drawing: labels lay out their
     // pixels and textures go up, so the scene's first frame finds them ready; with bakes, also
     // what a renderer makes once for the copies it draws (tinted, scaled). Call it outside a
-    // frame (between two frames).
-    // Sheets kept in tiles read at most kPrepareBytes of rows a call for the tiles the scene
-    // draws: false while some are still to come (call again in a later frame, before showing
-    // the scene).
-    bool prepare(Node& root, bool bakes = false);
+    // frame (between two frames). With a label budget (>= 0) at most that many labels lay out
+    // their pixels; sheets kept in tiles read at most kPrepareBytes of rows a call for the tiles
+    // the scene draws. False when some labels or tiles were left for another call (call again
+    // in a later frame, before showing the scene).
+    bool prepare(Node& root, bool bakes = false, int labelBudget = -1);
     static constexpr size_t kPrepareBytes = size_t(1) << 20;
     bool isPreparing() const { return preparing_; }
+    // A label about to lay out its pixels while preparing: false once the budget is spent.
+    bool takeLabelBudget();
+
+    // Draws the frame that will show a scene before it is shown, a band of rows a call (between
+    // frames, one call a frame): the frame that then shows the scene starts from this picture
+    // and draws again only where it differs. True once the picture is whole (at once on a
+    // backend that keeps none). A call for a scene drawn differently starts the picture over.
+    virtual bool preparePicture(Node& root, int bands = 4) { return true; }
+    // Ready to show the scene it was last drawn for.
+    virtual bool hasPicture() const { return false; }
 
     // Moves up to `bytes` of a texture's pixels to this renderer ahead of its first draw;
     // true once all of it is there (backends without uploads: at once).
@@ -118,6 +128,8 @@ protected:
     bool preparingBakes_ = false;
     bool prepareReady_ = true;
     size_t prepareBudget_ = 0;
+    int labelBudget_ = -1;
+    bool prepareComplete_ = true;
     RenderStats stats_;
 };
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
 #include "engine/render/DirtyRects.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/SoftBlit.h"
@@ -43,6 +45,23 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
 SDL_Rect narrow(const SDL_Rect& clip, const SDL_Rect& r) { return hasClip(clip) ? intersect(clip, r) : r; }
 bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 bool white(const SDL_Color& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
+
+bool sameColor(const Color4B& a, const Color4B& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+bool sameSteps(const std::vector<DrawOp>& a, const DrawGeometry& ga, const std::vector<DrawOp>& b, const DrawGeometry& gb) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!sameOp(a[i], ga, b[i], gb)) return false;
+    return true;
+}
+
+// Boxes of steps whose pixels depend on how a clip cuts them: a redrawn region takes them whole.
+std::vector<SDL_Rect> uncutBoxes(const std::vector<DrawOp>& ops) {
+    std::vector<SDL_Rect> uncut;
+    for (const DrawOp& op : ops)
+        if (op.clipSensitive && !op.inMask && nonEmpty(op.box)) uncut.push_back(op.box);
+    return uncut;
+}
 
 // One axis of a copy's source run. A quad drawn at the texture's stored scale (within half a
 // pixel) copies pixel for pixel: the run starts at the source pixel under the first frame
@@ -178,12 +197,14 @@ void SdlRenderer::setFrameSizePx(int w, int h) {
 }
 
 void SdlRenderer::setPartialRedrawEnabled(bool on) {
+    dropPicture();
     partial_ = on;
     wholeNext_ = true;
     layerValid_ = false;
 }
 
 void SdlRenderer::setBakingEnabled(bool on) {
+    dropPicture();
     baking_ = on;
     wholeNext_ = true;
     layerValid_ = false;
@@ -203,6 +224,7 @@ void SdlRenderer::clearTargets() {
     layer_ = nullptr;
     if (triangleScratch_) SDL_DestroyTexture(triangleScratch_);
     triangleScratch_ = nullptr;
+    dropPicture();
     layerValid_ = false;
     layerOps_.clear();
     ops_.clear(), lastOps_.clear();
@@ -701,13 +723,11 @@ void SdlRenderer::issueFrame() {
     const bool sameClear = clear_.r == lastClear_.r && clear_.g == lastClear_.g && clear_.b == lastClear_.b &&
                            clear_.a == lastClear_.a;
     bool full = !partial_ || wholeNext_ || target != lastTarget_ || !sameClear;
+    // The target still shows the last frame, clear and all.
+    const bool lastShown = !full;
     RedrawPlan plan;
     if (!full) {
-        std::vector<SDL_Rect> changed = changedBoxes(lastOps_, lastGeo_, ops_, geo_);
-        std::vector<SDL_Rect> uncut;
-        for (const DrawOp& op : ops_)
-            if (op.clipSensitive && !op.inMask && nonEmpty(op.box)) uncut.push_back(op.box);
-        plan = planRedraw(changed, uncut, W, H);
+        plan = planRedraw(changedBoxes(lastOps_, lastGeo_, ops_, geo_), uncutBoxes(ops_), W, H);
         full = plan.full;
     }
     // SDL's own target state may have moved (the window presents between frames).
@@ -717,15 +737,20 @@ void SdlRenderer::issueFrame() {
     // The kept layer stands for the first steps when this frame begins with them.
     if (!sameClear || target != lastTarget_) layerValid_ = false;
     const size_t base = layerValid_ && commonPrefix(layerOps_, layerGeo_, ops_, geo_) == layerOps_.size() ? layerOps_.size() : 0;
-    if (full) {
+    if (full && issueFromPicture()) {
+        ++stats_.partialFrames;
+    } else if (full) {
         setClip(kNoClip);
         size_t from = base;
         if (base) {
             copy(layer_, whole, whole, SDL_BLENDMODE_NONE, kWhite);
         } else {
-            // Under an opaque step as large as the frame the clear would never show.
-            if (!covered(whole)) fillRect(whole, clear, SDL_BLENDMODE_NONE);
-            from = keepLayer();
+            from = lastShown ? keepLayer(true) : 0;
+            if (!from) {
+                // Under an opaque step as large as the frame the clear would never show.
+                if (!covered(whole)) fillRect(whole, clear, SDL_BLENDMODE_NONE);
+                from = keepLayer(false);
+            }
         }
         issueRange(from, ops_.size(), nullptr);
         stats_.redrawnPixels += static_cast<uint64_t>(W) * H;
@@ -757,8 +782,86 @@ void SdlRenderer::issueFrame() {
             ++it;
         }
     }
+    // A picture nobody showed for ten seconds is not worth its memory.
+    if (picture_ && pictureFrame_ + 600 < frameNo_) dropPicture();
     wholeNext_ = false;
     lastTarget_ = target;
+}
+
+bool SdlRenderer::issueFromPicture() {
+    if (!pictureValid_ || !picture_ || !sameColor(clear_, pictureClear_)) return false;
+    const int W = static_cast<int>(frame_.width), H = static_cast<int>(frame_.height);
+    const RedrawPlan plan = planRedraw(changedBoxes(pictureOps_, pictureGeo_, ops_, geo_), uncutBoxes(ops_), W, H);
+    if (plan.full) {
+        // The scene it was drawn for showed differently (or another one came): no use now.
+        dropPicture();
+        return false;
+    }
+    setClip(kNoClip);
+    const SDL_Rect whole{0, 0, W, H};
+    copy(picture_, whole, whole, SDL_BLENDMODE_NONE, kWhite);
+    issueRects(plan.rects);
+    // Shown: the frame target holds it now.
+    dropPicture();
+    return true;
+}
+
+void SdlRenderer::issueRects(const std::vector<SDL_Rect>& rects) {
+    const SDL_Color clear{clear_.r, clear_.g, clear_.b, clear_.a};
+    for (const SDL_Rect& r : rects) {
+        setClip(r);
+        if (!covered(r)) fillRect(r, clear, SDL_BLENDMODE_NONE);
+        stats_.redrawnPixels += static_cast<uint64_t>(r.w) * r.h;
+    }
+    issueRange(0, ops_.size(), &rects);
+    setClip(kNoClip);
+}
+
+bool SdlRenderer::preparePicture(Node& root, int bands) {
+    // Without partial redraw every frame is drawn whole, and so is a scene's first.
+    if (!sdl_ || !partial_) return true;
+    const Color4B clear = Director::getInstance()->getClearColor();
+    beginFrame(clear);
+    root.visit(*this, AffineTransform(), true);
+    while (!open_.empty()) endClip(1, false);
+    scissors_.clear();
+    dropHidden();
+    const int W = static_cast<int>(frame_.width), H = static_cast<int>(frame_.height);
+    if (!picture_ || !sameColor(clear, pictureClear_) || !sameSteps(pictureOps_, pictureGeo_, ops_, geo_)) {
+        pictureValid_ = false;
+        pictureBandsDone_ = 0;
+        pictureBands_ = std::max(1, bands);
+        pictureOps_ = ops_;
+        pictureGeo_ = geo_;
+        pictureClear_ = clear;
+        if (!picture_) picture_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
+    }
+    if (picture_ && !pictureValid_) {
+        const int y0 = H * pictureBandsDone_ / pictureBands_, y1 = H * (pictureBandsDone_ + 1) / pictureBands_;
+        // The band and whatever a clip must not cut across it; never the whole frame at once.
+        const RedrawPlan plan = planRedraw({SDL_Rect{0, y0, W, y1 - y0}}, uncutBoxes(ops_), W, H, 32, 2.0f);
+        drawingPicture_ = true;
+        bound_ = reinterpret_cast<SDL_Texture*>(~uintptr_t(0));
+        bind(picture_);
+        issueRects(plan.rects);
+        SDL_RenderFlush(sdl_);
+        bind(frameTarget());
+        drawingPicture_ = false;
+        pictureValid_ = ++pictureBandsDone_ >= pictureBands_;
+        pictureFrame_ = frameNo_;
+    }
+    ops_.clear();
+    geo_.clear();
+    return pictureValid_ || !picture_;
+}
+
+void SdlRenderer::dropPicture() {
+    if (picture_) SDL_DestroyTexture(picture_);
+    picture_ = nullptr;
+    pictureValid_ = false;
+    pictureBandsDone_ = 0;
+    pictureOps_.clear();
+    pictureGeo_.clear();
 }
 
 size_t SdlRenderer::commonPrefix(const std::vector<DrawOp>& a, const DrawGeometry& ga, const std::vector<DrawOp>& b,
@@ -776,7 +879,7 @@ size_t SdlRenderer::commonPrefix(const std::vector<DrawOp>& a, const DrawGeometr
     return cut;
 }
 
-size_t SdlRenderer::keepLayer() {
+size_t SdlRenderer::keepLayer(bool fromTarget) {
     // Worth it when a whole frame is drawn again over the same first steps as the frame before
     // (a fade or a dialog over a still scene), and those steps cost more than copying a frame.
     if (!partial_) return 0;
@@ -797,13 +900,34 @@ size_t SdlRenderer::keepLayer() {
     if (cost < frame * 1.0) return 0;
     // Over a frame of ours the layer is read back into, so the compositor copies it out again.
     const bool direct = frameSurface() != nullptr;
+    // The target shows the last frame: where its later steps drew, those first steps alone are
+    // drawn again (unless that is most of the frame), and the picture is the layer.
+    RedrawPlan restore;
+    if (fromTarget && k < lastOps_.size()) {
+        std::vector<SDL_Rect> later;
+        for (size_t i = k; i < lastOps_.size(); ++i)
+            if (!lastOps_[i].inMask && nonEmpty(lastOps_[i].box)) later.push_back(lastOps_[i].box);
+        std::vector<DrawOp> first(ops_.begin(), ops_.begin() + static_cast<long>(k));
+        restore = planRedraw(later, uncutBoxes(first), static_cast<int>(frame_.width), static_cast<int>(frame_.height));
+        if (restore.full) return 0;
+    }
     if (!layer_) {
         layer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, direct ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET,
                                    static_cast<int>(frame_.width), static_cast<int>(frame_.height));
         if (!layer_) return 0;
     }
     SDL_Texture* target = bound_;
-    issueRange(0, k, nullptr);
+    if (!fromTarget) {
+        issueRange(0, k, nullptr);
+    } else if (!restore.rects.empty()) {
+        const SDL_Color clear{clear_.r, clear_.g, clear_.b, clear_.a};
+        for (const SDL_Rect& r : restore.rects) {
+            setClip(r);
+            fillRect(r, clear, SDL_BLENDMODE_NONE);
+        }
+        issueRange(0, k, &restore.rects);
+        setClip(kNoClip);
+    }
     const SDL_Rect whole{0, 0, static_cast<int>(frame_.width), static_cast<int>(frame_.height)};
     if (direct) {
         setClip(kNoClip);
@@ -859,8 +983,9 @@ size_t SdlRenderer::issueMaskGroup(size_t begin, const std::vector<SDL_Rect>* re
     bool touched = !rects;
     if (rects)
         for (const SDL_Rect& r : *rects) touched |= overlaps(g.box, r);
-    SDL_Texture* frame = frameTarget();
-    const bool direct = frameSurface() != nullptr;
+    // While a scene's picture is drawn ahead, the picture is the frame (an SDL target).
+    SDL_Texture* frame = drawingPicture_ ? picture_ : frameTarget();
+    const bool direct = !drawingPicture_ && frameSurface() != nullptr;
     if (!touched || !nonEmpty(g.box) || (!frame && !direct)) {
         // Nothing of the region is drawn again: what lies outside it is drawn as it is.
         issueRange(middle + 1, end, rects);

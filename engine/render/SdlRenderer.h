@@ -60,6 +60,8 @@ public:
     void pushScissor(const AffineTransform& nodeToWorld, const Rect& local) override;
     void popScissor() override;
 
+    bool preparePicture(Node& root, int bands = 4) override;
+    bool hasPicture() const override { return pictureValid_; }
     bool uploadAhead(Texture2D* t, size_t bytes) override;
 
 protected:
@@ -151,12 +153,19 @@ private:
     bool covered(const SDL_Rect& r) const;
     // Issuing.
     void issueFrame();
+    // A whole frame started from the prepared picture, when it differs from it little enough.
+    bool issueFromPicture();
+    void dropPicture();
+    // Clears and draws the recorded steps over the rectangles of a plan.
+    void issueRects(const std::vector<SDL_Rect>& rects);
     // Leading steps two op lists share, ending outside any masked group.
     size_t commonPrefix(const std::vector<DrawOp>& a, const DrawGeometry& ga, const std::vector<DrawOp>& b,
                         const DrawGeometry& gb) const;
     // In a whole frame drawn again over the last one's first steps: draws those, keeps the
-    // picture so far as the layer and returns how many steps it holds (0: none kept).
-    size_t keepLayer();
+    // picture so far as the layer and returns how many steps it holds (0: none kept). From the
+    // target: the target still shows the last frame, which began with those steps; the layer
+    // is copied from it once the steps after them are undone (drawn again without them).
+    size_t keepLayer(bool fromTarget);
     void issueRange(size_t from, size_t to, const std::vector<SDL_Rect>* rects);
     size_t issueMaskGroup(size_t begin, const std::vector<SDL_Rect>* rects);
     void issueOp(const DrawOp& op, const SDL_Rect& clip);
@@ -205,6 +214,15 @@ private:
     bool layerValid_ = false;
     std::vector<DrawOp> layerOps_;
     DrawGeometry layerGeo_;
+    // A frame drawn ahead (preparePicture): its steps, its clear and how many bands are done.
+    SDL_Texture* picture_ = nullptr;
+    bool pictureValid_ = false;
+    bool drawingPicture_ = false;
+    int pictureBands_ = 1, pictureBandsDone_ = 0;
+    uint64_t pictureFrame_ = 0;
+    std::vector<DrawOp> pictureOps_;
+    DrawGeometry pictureGeo_;
+    Color4B pictureClear_;
     std::vector<OpenClip> open_;
     std::vector<SDL_Rect> covers_;
     struct Scissor {

@@ -1,7 +1,8 @@
 // partial_redraw_test.cpp: a frame drawn again only where it changed has exactly the pixels of
 // the same frame drawn whole: the render test scene (every node kind, stencil and rectangle
 // clips, particles) with a move, a turn, a zoom, a fade, a tint, a resized nine-slice, a label
-// changing and a stencil moving, drawn both ways frame after frame and compared pixel for pixel.
+// changing and a stencil moving, drawn both ways frame after frame and compared pixel for pixel;
+// also a fade that starts over a still scene, and a scene whose first frame was drawn ahead.
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
@@ -12,7 +13,11 @@
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/RenderTestScene.h"
+#include "engine/render/ScenePreparer.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/Texture2D.h"
+
+#include <algorithm>
 
 using namespace eng;
 
@@ -127,6 +132,155 @@ TEST_P(PartialRedrawTest, AFadeOverAStillSceneCopiesTheSceneKeptAsALayer) {
     }
     // The scene's particles move, the rest is copied from the layer.
     EXPECT_LT(lastCalls * 3, firstCalls);
+    d->reset();
+}
+
+// The test scene without its particles: nothing in it moves unless a test says so.
+Ptr<RenderTestScene> stillScene() {
+    auto scene = RenderTestScene::create();
+    if (scene) scene->removeChildByName("particles");
+    return scene;
+}
+
+int wholeFrameCopies(const std::vector<SdlCall>& calls, int w, int h) {
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [w, h](const SdlCall& c) {
+        return c.kind == SdlCall::Kind::Copy && c.dst.x == 0 && c.dst.y == 0 && c.dst.w == w && c.dst.h == h;
+    }));
+}
+
+// A fade that starts over a still scene, under a bar drawn above it: its first frame takes the
+// layer from the picture already on the target (only where the bar was is the scene drawn
+// again), so it issues far fewer calls than the scene drawn whole, and every frame still
+// equals a whole redraw, also once the bar has moved off the part of the layer it covered.
+TEST_P(PartialRedrawTest, AFadeStartingOverAStillSceneTakesItsLayerFromTheLastFrame) {
+    const PartialCase& c = GetParam();
+    auto whole = partialBesideWhole(c);
+    ASSERT_TRUE(whole);
+    Director* d = Director::getInstance();
+    auto scene = stillScene();
+    ASSERT_TRUE(scene);
+    auto shade = LayerColor::create({10, 30, 50, 0});
+    shade->runAction(Sequence::create({DelayTime::create(5.0f / 60), FadeTo::create(0.3f, 200)}));
+    scene->addChild(shade.get(), 100);
+    auto bar = LayerColor::create({200, 40, 40, 255}, 640, 60);
+    bar->setPosition(0, 1136 - 60);
+    scene->addChild(bar.get(), 101);
+    d->runWithScene(scene.get());
+    std::vector<SdlCall> calls;
+    size_t firstCalls = 0, fadeCalls = 0;
+    for (int f = 0; f < 14; ++f) {
+        calls.clear();
+        renderer->setCallLog(&calls);
+        // The bar moves off what the layer keeps: the layer must not hold the bar.
+        if (f == 10) bar->setPosition(0, 0);
+        const uint8_t before = shade->getDisplayedOpacity();
+        d->mainLoop(1.0f / 60);
+        renderer->setCallLog(nullptr);
+        if (f == 0) firstCalls = calls.size();
+        if (before == 0 && shade->getDisplayedOpacity() > 0) fadeCalls = calls.size();
+        expectSameAsWhole(scene.get(), *whole, f);
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_GT(fadeCalls, 0u);
+    EXPECT_LT(fadeCalls * 3, firstCalls);
+    d->reset();
+}
+
+// A scene's first frame drawn ahead, a band a call, while another scene runs: the frame that
+// shows it copies that picture and draws nothing again, with the pixels of a whole redraw;
+// moved after the picture was made, only what moved is drawn again.
+TEST_P(PartialRedrawTest, APreparedPictureIsWhatTheScenesFirstFrameStartsFrom) {
+    const PartialCase& c = GetParam();
+    auto whole = partialBesideWhole(c);
+    ASSERT_TRUE(whole);
+    Director* d = Director::getInstance();
+    for (bool moveAfter : {false, true}) {
+        SCOPED_TRACE(moveAfter ? "moved after the picture" : "as prepared");
+        auto before = Scene::create();
+        before->addChild(LayerColor::create({90, 90, 90, 255}).get());
+        if (d->getRunningScene()) d->replaceScene(before.get());
+        else d->runWithScene(before.get());
+        d->mainLoop(1.0f / 60);
+        auto scene = stillScene();
+        ASSERT_TRUE(scene);
+        EXPECT_FALSE(renderer->preparePicture(*scene, 3));
+        d->mainLoop(1.0f / 60);  // frames in between leave the picture alone
+        EXPECT_FALSE(renderer->preparePicture(*scene, 3));
+        EXPECT_FALSE(renderer->hasPicture());
+        EXPECT_TRUE(renderer->preparePicture(*scene, 3));
+        EXPECT_TRUE(renderer->hasPicture());
+        d->mainLoop(1.0f / 60);
+        if (moveAfter) scene->getChildByName("sprite.plain")->setPosition(Vec2(300, 500));
+        d->replaceScene(scene.get());
+        const uint64_t redrawn = renderer->stats().redrawnPixels;
+        std::vector<SdlCall> calls;
+        renderer->setCallLog(&calls);
+        d->mainLoop(1.0f / 60);
+        renderer->setCallLog(nullptr);
+        expectSameAsWhole(scene.get(), *whole, 0);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(wholeFrameCopies(calls, c.w, c.h), 1);
+        const uint64_t drawn = renderer->stats().redrawnPixels - redrawn;
+        if (moveAfter) {
+            EXPECT_GT(drawn, 0u);
+            EXPECT_LT(drawn, static_cast<uint64_t>(c.w) * c.h / 4);
+        } else {
+            EXPECT_EQ(drawn, 0u);
+        }
+        EXPECT_FALSE(renderer->hasPicture());  // shown: let go
+    }
+    d->reset();
+}
+
+// The scene preparer: labels, bakes, then the picture a band a frame, the change after it (and
+// not before the time asked for); a change made meanwhile wins over the one being prepared.
+TEST_P(PartialRedrawTest, TheScenePreparerShowsAScenePreparedAndYieldsToAnotherChange) {
+    const PartialCase& c = GetParam();
+    auto whole = partialBesideWhole(c);
+    ASSERT_TRUE(whole);
+    Director* d = Director::getInstance();
+    auto first = stillScene();
+    d->runWithScene(first.get());
+    d->mainLoop(1.0f / 60);
+    const int most = ScenePreparer::framesFor(renderer->getFrameSize());
+    for (float notBefore : {0.0f, 0.5f}) {
+        SCOPED_TRACE(notBefore);
+        auto next = Scene::create();
+        auto label = Label::createWithTTF("Prepared", RenderTestScene::kFont, 40);
+        ASSERT_TRUE(label);
+        label->setPosition(Vec2(320, 568));
+        next->addChild(LayerColor::create({20, 60, 20, 255}).get());
+        next->addChild(label.get());
+        ScenePreparer::replaceScene(next.get(), notBefore);
+        EXPECT_EQ(ScenePreparer::preparing(), next.get());
+        int frames = 0;
+        while (d->getRunningScene() != next.get() && frames < most + 40) {
+            d->mainLoop(1.0f / 60);
+            ++frames;
+        }
+        ASSERT_EQ(d->getRunningScene(), next.get());
+        EXPECT_LE(frames, std::max(most, static_cast<int>(notBefore * 60) + 1));
+        EXPECT_GE(frames, static_cast<int>(notBefore * 60));
+        EXPECT_EQ(ScenePreparer::preparing(), nullptr);
+        // Drawn ahead: the frame that showed it made no texture and drew nothing again.
+        EXPECT_EQ(renderer->stats().partialFrames > 0, true);
+        expectSameAsWhole(next.get(), *whole, frames);
+        if (HasFatalFailure()) return;
+        const size_t textures = Texture2D::liveCount();
+        const uint64_t redrawn = renderer->stats().redrawnPixels;
+        d->mainLoop(1.0f / 60);
+        EXPECT_EQ(Texture2D::liveCount(), textures);
+        EXPECT_EQ(renderer->stats().redrawnPixels, redrawn);
+    }
+    // Another change while one is being prepared: the prepared one is dropped.
+    auto dropped = stillScene();
+    auto direct = Scene::create();
+    ScenePreparer::replaceScene(dropped.get());
+    d->mainLoop(1.0f / 60);
+    d->replaceScene(direct.get());
+    for (int f = 0; f < most + 2; ++f) d->mainLoop(1.0f / 60);
+    EXPECT_EQ(d->getRunningScene(), direct.get());
+    EXPECT_EQ(ScenePreparer::preparing(), nullptr);
     d->reset();
 }
 

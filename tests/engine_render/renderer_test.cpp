@@ -5,6 +5,7 @@
 #include "RenderFixture.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/NullRenderer.h"
@@ -132,6 +133,36 @@ TEST_F(RendererTest, PreparingAScenePutsItsTexturesUpWithoutDrawing) {
     // Its first frame then draws it as usual.
     rt::Picture after = frame(next.get());
     EXPECT_EQ(rt::rgb(after.atUp(128, 128)), 0x40c080u);
+}
+
+// With a label budget a preparation lays out that many labels' pixels and says whether any are
+// left; the scene's first frame still lays out whatever no preparation reached.
+TEST_F(RendererTest, ALabelBudgetSpreadsAScenesTextOverPreparations) {
+    frame(unscaledScene().get());
+    auto next = Scene::create();
+    for (int i = 0; i < 5; ++i) {
+        auto l = Label::createWithTTF("Label " + std::to_string(i), RenderTestScene::kFont, 20);
+        ASSERT_TRUE(l);
+        l->setPosition(60, 20 + 45 * i);
+        next->addChild(l.get());
+    }
+    const size_t before = Texture2D::liveCount();
+    const struct {
+        int budget;
+        bool complete;
+        size_t made;  // label textures so far
+    } calls[] = {{2, false, 2}, {2, false, 4}, {2, true, 5}, {2, true, 5}, {0, true, 5}};
+    for (const auto& c : calls) {
+        EXPECT_EQ(renderer->prepare(*next, false, c.budget), c.complete);
+        EXPECT_EQ(Texture2D::liveCount() - before, c.made);
+    }
+    auto late = Label::createWithTTF("Late", RenderTestScene::kFont, 20);
+    late->setPosition(200, 120);
+    next->addChild(late.get());
+    EXPECT_FALSE(renderer->prepare(*next, false, 0));
+    EXPECT_EQ(Texture2D::liveCount() - before, 5u);
+    frame(next.get());
+    EXPECT_EQ(Texture2D::liveCount() - before, 6u);
 }
 
 TEST_F(RendererTest, NullRendererDrawsNoPixels) {

@@ -1,0 +1,109 @@
+// ScenePreparer.cpp: one step of the preparation a frame, on the director's scheduler.
+#include "engine/render/ScenePreparer.h"
+
+#include <algorithm>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+namespace {
+
+struct Preparation {
+    Ptr<Scene> scene;
+    Scene* from = nullptr;  // the running scene the change replaces
+    int stage = 0;
+    bool pictureDone = false;  // drawn whole, or nothing more to draw
+    int labelFrames = 0;
+    float wait = 0;  // seconds before the change may be made
+};
+
+// Never destroyed, like the director: a scene still being prepared at exit is never let go.
+Preparation& preparation() {
+    static Preparation* p = new Preparation();
+    return *p;
+}
+
+const char* const kKey = "scene-preparer";
+// Labels a frame: text rendered at a size not used before costs several milliseconds a dozen.
+constexpr int kLabelsAFrame = 12;
+constexpr int kLabelFrames = 4;
+
+}  // namespace
+
+int ScenePreparer::bandsFor(Size frame) {
+    // About half a million pixels a band: a few milliseconds of drawing on a software renderer.
+    return std::clamp(static_cast<int>(frame.width * frame.height / 500000.0f), 1, 8);
+}
+
+int ScenePreparer::framesFor(Size frame) { return 2 + kLabelFrames + bandsFor(frame); }
+
+Scene* ScenePreparer::preparing() { return preparation().scene.get(); }
+
+void ScenePreparer::replaceScene(Scene* scene, float notBefore) {
+    if (!scene) return;
+    Director* d = Director::getInstance();
+    Renderer* r = d->getRenderer();
+    // A change already asked for this frame (a pop, say) is followed as the director would.
+    if (!r || r->isNull() || !d->getRunningScene() || d->isSceneChangePending()) {
+        drop();
+        d->replaceScene(scene);
+        return;
+    }
+    Preparation& p = preparation();
+    p.scene = scene;
+    p.from = d->getRunningScene();
+    p.stage = 0;
+    p.labelFrames = 0;
+    p.pictureDone = false;
+    p.wait = notBefore;
+    Scheduler* s = d->getScheduler();
+    if (!s->isScheduled(kKey, &p)) s->schedule([](float dt) { step(dt); }, &p, 0, false, kKey);
+}
+
+void ScenePreparer::drop() {
+    Preparation& p = preparation();
+    p.scene = nullptr;
+    p.from = nullptr;
+    Director::getInstance()->getScheduler()->unschedule(kKey, &p);
+}
+
+void ScenePreparer::step(float dt) {
+    Preparation& p = preparation();
+    Director* d = Director::getInstance();
+    Renderer* r = d->getRenderer();
+    // Another change was made meanwhile: it wins.
+    if (!p.scene || !r || d->getRunningScene() != p.from || d->isSceneChangePending()) {
+        drop();
+        return;
+    }
+    Ptr<Scene> scene = p.scene;
+    auto show = [&] {
+        drop();
+        d->replaceScene(scene.get());
+    };
+    p.wait -= dt;
+    const int stage = p.stage++;
+    if (stage == 0) {
+        // The rest of the labels in the frames after, a few frames at most.
+        if (!r->prepare(*scene, false, kLabelsAFrame) && ++p.labelFrames < kLabelFrames) p.stage = 0;
+        return;
+    }
+    if (stage == 1) {
+        r->prepare(*scene, true);
+        return;
+    }
+    // The same number of frames whatever the backend keeps, so a change lands on the same frame
+    // with and without partial redraw; a scene that keeps changing is not waited for.
+    const int bands = bandsFor(r->getFrameSize());
+    if (stage < 2 + bands) {
+        if (!p.pictureDone) p.pictureDone = r->preparePicture(*scene, bands);
+        return;
+    }
+    if (p.wait <= 0) show();
+}
+
+}  // namespace eng

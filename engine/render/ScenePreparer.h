@@ -1,0 +1,33 @@
+// ScenePreparer.h: a scene change made once the renderer has prepared the scene over the frames
+// before it.
+//
+// A scene's first frame otherwise pays at once for its label pixels, its uploads, its bakes and
+// a whole redraw. Prepared, each of those takes a frame of its own ahead of the change: labels
+// and uploads, then bakes, then the picture of the first frame a band of rows a frame. The
+// frame that shows the scene copies that picture and draws only where the scene differs.
+#pragma once
+#include "engine/core/Types.h"
+
+namespace eng {
+
+class Scene;
+
+class ScenePreparer {
+public:
+    // Replaces the running scene with `scene` once prepared, and no sooner than `notBefore`
+    // seconds from now (a button's own animation, say, that the preparation runs under); at
+    // once when there is no scene yet, another change is already pending, or no renderer
+    // draws. Another call, or any scene change made meanwhile, drops the scene being prepared.
+    static void replaceScene(Scene* scene, float notBefore = 0);
+    // The scene being prepared (null when none).
+    static Scene* preparing();
+    // At most how many frames a preparation runs before the change, at a frame size.
+    static int framesFor(Size frame);
+
+private:
+    static int bandsFor(Size frame);
+    static void step(float);
+    static void drop();
+};
+
+}  // namespace eng
