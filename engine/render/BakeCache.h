@@ -46,6 +46,7 @@ public:
     // After each drawn frame: bakes unused for a while go, and the oldest beyond the budget.
     void endFrame();
     size_t keptBytes() const { return bytes_; }
+    bool isKept(const Key& k) const { return kept_.count(k) != 0; }
     size_t keptCount() const { return kept_.size(); }
     // Bakes made this session (kept and scratch), for tests.
     uint64_t bakesMade() const { return made_; }

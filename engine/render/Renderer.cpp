@@ -16,7 +16,7 @@ float Renderer::getPixelScale() const {
     return s > 0 ? s : 1.0f;
 }
 
-bool Renderer::prepare(Node& root, bool bakes, int labelBudget) {
+bool Renderer::prepare(Node& root, bool bakes, int labelBudget, long bakePixelBudget) {
     if (isNull()) return true;
     if (!fixedView_) pullDirectorView();
     preparing_ = true;
@@ -24,10 +24,12 @@ bool Renderer::prepare(Node& root, bool bakes, int labelBudget) {
     prepareReady_ = true;
     prepareBudget_ = kPrepareBytes;
     labelBudget_ = labelBudget;
+    bakeBudget_ = bakePixelBudget;
     prepareComplete_ = true;
     root.visit(*this, AffineTransform(), true);
     preparing_ = preparingBakes_ = false;
     labelBudget_ = -1;
+    bakeBudget_ = -1;
     const bool tiles = finishPrepare() && prepareReady_;
     return tiles && prepareComplete_;
 }
@@ -39,6 +41,17 @@ bool Renderer::takeLabelBudget() {
         return false;
     }
     --labelBudget_;
+    return true;
+}
+
+bool Renderer::takeBakeBudget(long pixels) {
+    if (!preparing_ || bakeBudget_ < 0) return true;
+    // The first bake of a call is made whatever its size, so every call gets further.
+    if (bakeBudget_ == 0) {
+        prepareComplete_ = false;
+        return false;
+    }
+    bakeBudget_ = std::max(0L, bakeBudget_ - pixels);
     return true;
 }
 

@@ -93,11 +93,14 @@ public:
     // their pixels; sheets kept in tiles read at most kPrepareBytes of rows a call for the tiles
     // the scene draws. False when some labels or tiles were left for another call (call again
     // in a later frame, before showing the scene).
-    bool prepare(Node& root, bool bakes = false, int labelBudget = -1);
+    // With a bake budget (>= 0), bakes not made yet are made only while their pixels fit it.
+    bool prepare(Node& root, bool bakes = false, int labelBudget = -1, long bakePixelBudget = -1);
     static constexpr size_t kPrepareBytes = size_t(1) << 20;
     bool isPreparing() const { return preparing_; }
     // A label about to lay out its pixels while preparing: false once the budget is spent.
     bool takeLabelBudget();
+    // A new bake of that many pixels while preparing: false once the budget is spent.
+    bool takeBakeBudget(long pixels);
 
     // Draws the frame that will show a scene before it is shown, a band of rows a call (between
     // frames, one call a frame): the frame that then shows the scene starts from this picture
@@ -129,6 +132,7 @@ protected:
     bool prepareReady_ = true;
     size_t prepareBudget_ = 0;
     int labelBudget_ = -1;
+    long bakeBudget_ = -1;
     bool prepareComplete_ = true;
     RenderStats stats_;
 };

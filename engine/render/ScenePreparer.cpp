@@ -18,6 +18,7 @@ struct Preparation {
     int stage = 0;
     bool pictureDone = false;  // drawn whole, or nothing more to draw
     int labelFrames = 0;
+    int bakeFrames = 0;
     float wait = 0;  // seconds before the change may be made
 };
 
@@ -31,6 +32,9 @@ const char* const kKey = "scene-preparer";
 // Labels a frame: text rendered at a size not used before costs several milliseconds a dozen.
 constexpr int kLabelsAFrame = 12;
 constexpr int kLabelFrames = 4;
+// Bakes a frame (pixels made): a scene's whole set at 1536 x 2048 is some 30 ms.
+constexpr long kBakePixelsAFrame = 600000;
+constexpr int kBakeFrames = 6;
 
 }  // namespace
 
@@ -39,7 +43,7 @@ int ScenePreparer::bandsFor(Size frame) {
     return std::clamp(static_cast<int>(frame.width * frame.height / 500000.0f), 1, 8);
 }
 
-int ScenePreparer::framesFor(Size frame) { return 2 + kLabelFrames + bandsFor(frame); }
+int ScenePreparer::framesFor(Size frame) { return 2 + kLabelFrames + kBakeFrames + bandsFor(frame); }
 
 Scene* ScenePreparer::preparing() { return preparation().scene.get(); }
 
@@ -58,6 +62,7 @@ void ScenePreparer::replaceScene(Scene* scene, float notBefore) {
     p.from = d->getRunningScene();
     p.stage = 0;
     p.labelFrames = 0;
+    p.bakeFrames = 0;
     p.pictureDone = false;
     p.wait = notBefore;
     Scheduler* s = d->getScheduler();
@@ -93,7 +98,8 @@ void ScenePreparer::step(float dt) {
         return;
     }
     if (stage == 1) {
-        r->prepare(*scene, true);
+        // The rest of the bakes in the frames after, a few frames at most.
+        if (!r->prepare(*scene, true, -1, kBakePixelsAFrame) && ++p.bakeFrames < kBakeFrames) p.stage = 1;
         return;
     }
     // The same number of frames whatever the backend keeps, so a change lands on the same frame

@@ -267,8 +267,10 @@ void SdlRenderer::record(DrawOp& op) {
     if (preparing_) {
         // Ahead of the frame: only the bake this copy will want.
         const bool plain = op.src.w == op.dst.w && op.src.h == op.dst.h && !op.flip && white(op.color);
-        if (op.kind == DrawOp::Kind::Copy && !plain && baking_ && software_)
-            bakes_.bake({op.textureId, op.src, op.dst.w, op.dst.h, op.color, op.flip}, op.texture, true);
+        if (op.kind == DrawOp::Kind::Copy && !plain && baking_ && software_) {
+            const BakeCache::Key k{op.textureId, op.src, op.dst.w, op.dst.h, op.color, op.flip};
+            if (bakes_.isKept(k) || takeBakeBudget(static_cast<long>(op.dst.w) * op.dst.h)) bakes_.bake(k, op.texture, true);
+        }
         return;
     }
     if (inStencil()) {

@@ -10,6 +10,8 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/RenderTestScene.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/Texture2D.h"
 
 using namespace eng;
 
@@ -163,6 +165,35 @@ TEST_F(RendererTest, ALabelBudgetSpreadsAScenesTextOverPreparations) {
     EXPECT_EQ(Texture2D::liveCount() - before, 5u);
     frame(next.get());
     EXPECT_EQ(Texture2D::liveCount() - before, 6u);
+}
+
+// Bakes made ahead (tinted copies) within a budget of pixels a call: the first is made whatever
+// its size, the rest while they fit; the next call goes on from there.
+TEST_F(RendererTest, ABakeBudgetSpreadsAScenesBakesOverPreparations) {
+    frame(unscaledScene().get());
+    SDL_Surface* px = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(px);
+    SDL_FillRect(px, nullptr, 0xFF80C040u);
+    Ptr<Texture2D> tex = Texture2D::createWithSurface(px);
+    auto next = Scene::create();
+    for (int i = 0; i < 3; ++i) {
+        auto s = Sprite::createWithTexture(tex.get());
+        s->setColor(Color3B{static_cast<uint8_t>(100 + 50 * i), 200, 255});  // tinted: baked
+        s->setPosition(60.0f + 110 * i, 100);
+        next->addChild(s.get());
+    }
+    auto* sdl = dynamic_cast<SdlRenderer*>(renderer.get());
+    ASSERT_TRUE(sdl && sdl->isSoftware());
+    const size_t before = sdl->bakes().keptCount();
+    const struct {
+        long budget;
+        bool complete;
+        size_t kept;
+    } calls[] = {{15000, false, 2}, {15000, true, 3}, {0, true, 3}};
+    for (const auto& c : calls) {
+        EXPECT_EQ(renderer->prepare(*next, true, -1, c.budget), c.complete) << c.budget;
+        EXPECT_EQ(sdl->bakes().keptCount() - before, c.kept) << c.budget;
+    }
 }
 
 TEST_F(RendererTest, NullRendererDrawsNoPixels) {
