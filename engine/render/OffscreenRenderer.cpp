@@ -14,13 +14,9 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int w, int h) {
 
 bool OffscreenRenderer::build(int w, int h) {
     // The frame is the software renderer's own surface: SDL and SoftBlit both draw into it.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return false;
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-    if (!r) {
-        SDL_FreeSurface(s);
-        return false;
-    }
+    SDL_Surface* s = nullptr;
+    SDL_Renderer* r = nullptr;
+    if (!makeSoftwareFrame(w, h, s, r)) return false;
     releaseFrame();
     surface_ = s;
     attach(r, w, h);

@@ -179,6 +179,18 @@ void SdlRenderer::attach(SDL_Renderer* r, int w, int h) {
     wholeNext_ = true;
 }
 
+bool SdlRenderer::makeSoftwareFrame(int w, int h, SDL_Surface*& surface, SDL_Renderer*& renderer) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!r) {
+        SDL_FreeSurface(s);
+        return false;
+    }
+    surface = s, renderer = r;
+    return true;
+}
+
 void SdlRenderer::detach() {
     if (!sdl_) return;
     clearTargets();

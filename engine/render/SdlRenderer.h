@@ -95,6 +95,9 @@ protected:
     SdlRenderer();
     // Takes the renderer; the frame is w x h pixels.
     void attach(SDL_Renderer* r, int w, int h);
+    // A frame surface of ours (ARGB8888, w x h) and SDL's software renderer drawing into it;
+    // false (nothing made) when SDL cannot make them.
+    static bool makeSoftwareFrame(int w, int h, SDL_Surface*& surface, SDL_Renderer*& renderer);
     void detach();
     void setFrameSizePx(int w, int h);
     // The texture the frame is drawn into (null: the renderer's own output).

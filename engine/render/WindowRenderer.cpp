@@ -98,13 +98,9 @@ WindowRenderer::~WindowRenderer() {
 }
 
 bool WindowRenderer::buildSoftwareFrame(int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return false;
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-    if (!r) {
-        SDL_FreeSurface(s);
-        return false;
-    }
+    SDL_Surface* s = nullptr;
+    SDL_Renderer* r = nullptr;
+    if (!makeSoftwareFrame(w, h, s, r)) return false;
     // Shown as it is: copied onto the window, not blended.
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
     SDL_FillRect(s, nullptr, 0xFF000000u);
