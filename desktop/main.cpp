@@ -27,7 +27,6 @@
 #include "engine/core/Lifetime.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OffscreenRenderer.h"
-#include "engine/render/PixelMemory.h"
 #include "engine/render/Window.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/SettingsStore.h"
@@ -189,8 +188,6 @@ int main(int argc, char** argv) {
     // mappings of their own, so a freed one leaves the process at once; left alone, malloc
     // raises that limit after the first such frees and keeps tens of MB of freed sheets.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    // SDL's large blocks (surfaces, software textures) on huge pages: far fewer page faults.
-    eng::PixelMemory::install();
     Options o;
     std::string error;
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -41,7 +41,6 @@
 #include "engine/core/Lifetime.h"
 #include "engine/core/Random.h"
 #include "engine/render/OffscreenRenderer.h"
-#include "engine/render/PixelMemory.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/services/FileUtils.h"
 #include "menus/LobbyScene.h"
@@ -358,8 +357,6 @@ int runEachSize(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // As the game's program does.
-    eng::PixelMemory::install();
     std::string size;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {

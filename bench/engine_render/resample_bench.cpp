@@ -5,11 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "engine/render/PixelMemory.h"
 #include "engine/render/Resample.h"
 #include "engine/render/Texture2D.h"
 
@@ -80,11 +78,8 @@ void BM_CopySheet(benchmark::State& state) {
 BENCHMARK(BM_ResampleSheet)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeSheet)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopySheet)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-// Through the game's allocator (large blocks on huge pages), as the program runs;
-// TAVORA_BENCH_PLAIN_MALLOC=1 measures SDL's own.
 int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // as the program sets it
-    if (const char* a = std::getenv("TAVORA_BENCH_PLAIN_MALLOC"); !a || !*a) eng::PixelMemory::install();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
