@@ -82,7 +82,8 @@ bool SplashScene::init() {
                 d.imageW = d.pixels->w, d.imageH = d.pixels->h;
                 const int w = eng::resampledLength(d.imageW, sx), h = eng::resampledLength(d.imageH, sy);
                 if (w != d.imageW || h != d.imageH) {
-                    if (SDL_Surface* scaled = eng::resampleArea(d.pixels, w, h)) {
+                    // The first frame waits on it: two threads.
+                    if (SDL_Surface* scaled = eng::resampleArea(d.pixels, w, h, 2)) {
                         SDL_FreeSurface(d.pixels);
                         d.pixels = scaled;
                     }
