@@ -64,14 +64,15 @@ int runHeadless(const Options& o) {
     eng::Director* d = eng::Director::getInstance();
     eng::ScriptDriver driver;
     // RENDERER: headless draws into the offscreen software surface, which `shot` saves; the
-    // null renderer stands in if SDL cannot make the surface. Nothing draws before the first
-    // frame, so the surface (12 MB at 1536 x 2048, every page touched once) is made on a
-    // helper thread while the splash reads its art.
-    std::unique_ptr<eng::OffscreenRenderer> offscreen;
-    std::thread making([&offscreen, &o] { offscreen = eng::OffscreenRenderer::create(o.width, o.height); });
+    // null renderer stands in if SDL cannot make the surface. The surface (12 MB at 1536 x 2048)
+    // is made untouched; a helper thread faults its pages in while the splash reads its art, and
+    // is joined before the first frame draws.
+    std::unique_ptr<eng::OffscreenRenderer> offscreen = eng::OffscreenRenderer::create(o.width, o.height);
+    std::thread warming([r = offscreen.get()] {
+        if (r) r->touchFrame();
+    });
     eng::NullRenderer nullRenderer(eng::Size(float(o.width), float(o.height)));
     auto attachRenderer = [&] {
-        making.join();
         if (offscreen) {
             // Only what changed is drawn again; a frame of a small looping animation costs little.
             offscreen->setPartialRedrawEnabled(!o.fullRedraw);
@@ -110,6 +111,7 @@ int runHeadless(const Options& o) {
     const char* frameLog = std::getenv("TAVORA_FRAME_LOG");
     if (frameLog) driver.setFrameTimeLog(&frameTimes);
     // The first frame puts the scene on stage, so the first command already sees it.
+    warming.join();
     driver.stepFrame();
     int status = 0;
     if (o.script.empty()) {

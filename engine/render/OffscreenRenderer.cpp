@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace eng {
 
 std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int w, int h) {
@@ -33,6 +35,13 @@ void OffscreenRenderer::releaseFrame() {
     detach();
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
+}
+
+void OffscreenRenderer::touchFrame() {
+    if (!surface_) return;
+    auto* p = static_cast<volatile uint8_t*>(surface_->pixels);
+    const size_t bytes = static_cast<size_t>(surface_->pitch) * surface_->h;
+    for (size_t i = 0; i < bytes; i += 4096) p[i] = 0;
 }
 
 OffscreenRenderer::~OffscreenRenderer() { releaseFrame(); }

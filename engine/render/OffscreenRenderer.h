@@ -16,6 +16,9 @@ public:
     ~OffscreenRenderer() override;
     // Changes the frame size (the picture is lost).
     bool resize(int w, int h);
+    // Writes every page of the frame once, so its first frame pays no page faults: safe on
+    // another thread before anything draws.
+    void touchFrame();
     // The frame: the software renderer's own surface, whose pixels the compositor writes too
     // (SDL's queued work may not have landed in it yet; readPixels gives the picture).
     SDL_Surface* getSurface() const { return surface_; }

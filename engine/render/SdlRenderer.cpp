@@ -180,8 +180,16 @@ void SdlRenderer::attach(SDL_Renderer* r, int w, int h) {
 }
 
 bool SdlRenderer::makeSoftwareFrame(int w, int h, SDL_Surface*& surface, SDL_Renderer*& renderer) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return false;
+    // Zeroed pixels of a fresh mapping, not yet touched (SDL's own surfaces are cleared page by
+    // page, 7-10 ms of page faults at 1536 x 2048): the surface then owns and frees them.
+    void* pixels = SDL_calloc(static_cast<size_t>(w) * h, 4);
+    if (!pixels) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        SDL_free(pixels);
+        return false;
+    }
+    s->flags &= ~SDL_PREALLOC;
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
     if (!r) {
         SDL_FreeSurface(s);
