@@ -27,39 +27,12 @@ struct Layout {
     size_t compressed = 0;
 };
 
-// True for a well-formed 8-bit RGBA, non-interlaced file without colour-space chunks (those
-// make libpng convert the pixels, so libpng reads such files).
 bool scan(const uint8_t* data, size_t size, Layout& out) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return false;
-    size_t off = 8;
-    bool header = false;
-    while (off + 12 <= size) {
-        const uint32_t len = be32(data + off);
-        const uint8_t* type = data + off + 4;
-        if (len > size - off - 12) return false;
-        const uint8_t* body = data + off + 8;
-        if (std::memcmp(type, "IHDR", 4) == 0) {
-            // Width, height, depth 8, colour type 6 (RGBA), deflate, adaptive filters, no interlace.
-            if (header || len != 13 || body[8] != 8 || body[9] != 6 || body[10] != 0 || body[11] != 0 || body[12] != 0)
-                return false;
-            out.w = be32(body);
-            out.h = be32(body + 4);
-            header = true;
-        } else if (!header) {
-            return false;
-        } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            out.idat.emplace_back(body, len);
-            out.compressed += len;
-        } else if (std::memcmp(type, "IEND", 4) == 0) {
-            return !out.idat.empty();
-        } else if (std::memcmp(type, "gAMA", 4) == 0 || std::memcmp(type, "cHRM", 4) == 0 ||
-                   std::memcmp(type, "iCCP", 4) == 0 || !(type[0] & 0x20)) {
-            return false;  // colour conversion, or a critical chunk this does not know
-        }
-        off += 12 + len;
-    }
-    return false;
+    return PngDecoder::walkChunks(data, size, out.w, out.h, [&](size_t at, uint32_t len) {
+        out.idat.emplace_back(data + at, len);
+        out.compressed += len;
+        return true;
+    });
 }
 
 inline uint8_t paeth(int a, int b, int c) {
@@ -100,6 +73,44 @@ bool unfilter(uint8_t* buf, uint32_t h, size_t stride) {
     }
     return true;
 }
+
+}  // namespace
+
+bool PngDecoder::walkChunks(const uint8_t* data, size_t size, uint32_t& w, uint32_t& h,
+                            const std::function<bool(size_t, uint32_t)>& idat) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!data || size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return false;
+    size_t off = 8;
+    bool header = false, any = false;
+    while (off + 12 <= size) {
+        const uint32_t len = be32(data + off);
+        const uint8_t* type = data + off + 4;
+        if (len > size - off - 12) return false;
+        const uint8_t* body = data + off + 8;
+        if (std::memcmp(type, "IHDR", 4) == 0) {
+            // Width, height, depth 8, colour type 6 (RGBA), deflate, adaptive filters, no interlace.
+            if (header || len != 13 || body[8] != 8 || body[9] != 6 || body[10] != 0 || body[11] != 0 || body[12] != 0)
+                return false;
+            w = be32(body);
+            h = be32(body + 4);
+            header = true;
+        } else if (!header) {
+            return false;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            any = true;
+            if (!idat(off + 8, len)) return true;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            return any;
+        } else if (std::memcmp(type, "gAMA", 4) == 0 || std::memcmp(type, "cHRM", 4) == 0 ||
+                   std::memcmp(type, "iCCP", 4) == 0 || !(type[0] & 0x20)) {
+            return false;  // colour conversion, or a critical chunk this does not know
+        }
+        off += 12 + len;
+    }
+    return false;
+}
+
+namespace {
 
 SDL_Surface* decodeFast(const uint8_t* data, size_t size) {
     Layout png;

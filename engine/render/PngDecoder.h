@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct SDL_Surface;
@@ -22,6 +23,14 @@ public:
     static bool write(const std::string& path, const void* argb, int w, int h, int pitch);
     // Pictures wider or higher than this are refused.
     static constexpr int kMaxSide = 16384;
+
+    // The chunks of a file the fast readers take: well-formed, 8-bit RGBA, non-interlaced,
+    // without colour-space chunks (those make libpng convert the pixels) or critical chunks
+    // unknown here. w and h are the header's; idat gets each image data chunk (offset of its
+    // body, its length) and returns false to stop there. True when the walk stopped so or
+    // reached IEND after some image data.
+    static bool walkChunks(const uint8_t* data, size_t size, uint32_t& w, uint32_t& h,
+                           const std::function<bool(size_t, uint32_t)>& idat);
 };
 
 }  // namespace eng

@@ -39,35 +39,19 @@ PngRowReader::~PngRowReader() = default;
 size_t PngRowReader::markBytes(int width) { return (size_t(1) << 15) + 8192 + size_t(width) * 4; }
 
 bool PngRowReader::open(const uint8_t* data, size_t size) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!data || size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return false;
-    size_t off = 8;
-    bool header = false;
-    // Up to the first IDAT: the chunks that would make libpng convert the pixels come before it.
-    while (off + 12 <= size) {
-        const uint32_t len = be32(data + off);
-        const uint8_t* type = data + off + 4;
-        if (len > size - off - 12) return false;
-        const uint8_t* body = data + off + 8;
-        if (std::memcmp(type, "IHDR", 4) == 0) {
-            if (header || len != 13 || body[8] != 8 || body[9] != 6 || body[10] != 0 || body[11] != 0 || body[12] != 0)
-                return false;
-            w_ = static_cast<int>(std::min<uint32_t>(be32(body), uint32_t(PngDecoder::kMaxSide) + 1));
-            h_ = static_cast<int>(std::min<uint32_t>(be32(body + 4), uint32_t(PngDecoder::kMaxSide) + 1));
-            if (w_ <= 0 || h_ <= 0 || w_ > PngDecoder::kMaxSide || h_ > PngDecoder::kMaxSide) return false;
-            header = true;
-        } else if (!header) {
-            return false;
-        } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            data_ = data, size_ = size;
-            pos_ = off + 8, chunkLeft_ = len;
-            break;
-        } else if (std::memcmp(type, "gAMA", 4) == 0 || std::memcmp(type, "cHRM", 4) == 0 ||
-                   std::memcmp(type, "iCCP", 4) == 0 || !(type[0] & 0x20)) {
-            return false;
-        }
-        off += 12 + len;
+    uint32_t w = 0, h = 0;
+    // Up to the first image data: the chunks that would make libpng convert the pixels come
+    // before it.
+    const bool known = PngDecoder::walkChunks(data, size, w, h, [&](size_t at, uint32_t len) {
+        data_ = data, size_ = size;
+        pos_ = at, chunkLeft_ = len;
+        return false;
+    });
+    if (!known || w == 0 || h == 0 || w > uint32_t(PngDecoder::kMaxSide) || h > uint32_t(PngDecoder::kMaxSide)) {
+        data_ = nullptr;
+        return false;
     }
+    w_ = static_cast<int>(w), h_ = static_cast<int>(h);
     if (!data_ || chunkLeft_ < 2) return false;
     // The zlib header read here, the stream inflated raw: the trailing Adler-32 of the rows is
     // never checked (a fifth of the time), damaged data still fails the inflate or the filters.
