@@ -1,8 +1,6 @@
 // SplashScene.cpp: the start-up sequence: services in order, art, sounds, sheets, move on.
 #include "app/SplashScene.h"
 
-#include <SDL.h>
-
 #include <cmath>
 #include <cstdio>
 #include <future>
@@ -19,7 +17,6 @@
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Resample.h"
 #include "engine/render/ScenePreparer.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -58,37 +55,23 @@ bool SplashScene::init() {
     keys->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event*) { onKeyReleased(int(code)); };
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-    // The first frame waits for the splash's two pictures: they decode on helper threads
+    // The first frame waits for the splash's two pictures: they are read on helper threads
     // while this one starts the game's services, resampled to the frame's scale there (drawn
     // scaled, every first frame would bake them), then go into the texture cache, where the
     // sheet's frames and the logo's sprite find them.
-    struct Decoded {
-        SDL_Surface* pixels = nullptr;
-        int imageW = 0, imageH = 0;  // the art's own size, which frame rects refer to
-    };
     struct Ahead {
         std::string path;
-        std::future<Decoded> decoded;
+        std::future<eng::Texture2D::FileImage> image;
     };
     float sx = 1, sy = 1;
     eng::TextureCache::getInstance()->frameScale(sx, sy);
     auto decodeAhead = [sx, sy](const char* name) {
         Ahead a{eng::FileUtils::getInstance()->fullPathForFilename(name), {}};
         if (!a.path.empty())
-            a.decoded = std::async(std::launch::async, [path = a.path, cap = eng::Texture2D::decodeCapFor(a.path), sx, sy] {
-                Decoded d;
-                d.pixels = eng::Texture2D::decodeFile(path, cap);
-                if (!d.pixels) return d;
-                d.imageW = d.pixels->w, d.imageH = d.pixels->h;
-                const int w = eng::resampledLength(d.imageW, sx), h = eng::resampledLength(d.imageH, sy);
-                if (w != d.imageW || h != d.imageH) {
-                    // The first frame waits on it: two threads.
-                    if (SDL_Surface* scaled = eng::resampleArea(d.pixels, w, h, 2)) {
-                        SDL_FreeSurface(d.pixels);
-                        d.pixels = scaled;
-                    }
-                }
-                return d;
+            a.image = std::async(std::launch::async, [path = a.path, cap = eng::Texture2D::decodeCapFor(a.path), sx, sy] {
+                eng::Texture2D::FileImage image;
+                eng::Texture2D::readImageFile(path, cap, sx, sy, false, image);
+                return image;
             });
         return a;
     };
@@ -102,13 +85,11 @@ bool SplashScene::init() {
     loadedTextures_ = 0;
 
     for (Ahead* a : {&sheet, &logoArt}) {
-        if (!a->decoded.valid()) continue;
-        Decoded d = a->decoded.get();
-        if (!d.pixels) continue;
-        if (eng::Ptr<eng::Texture2D> t = eng::Texture2D::createWithSurface(d.pixels, d.imageW, d.imageH)) {
-            t->setReloadableFromFile(true);
+        if (!a->image.valid()) continue;
+        eng::Texture2D::FileImage image = a->image.get();
+        if (!image.pixels) continue;
+        if (eng::Ptr<eng::Texture2D> t = eng::Texture2D::createWithFileImage(image, a->path))
             eng::TextureCache::getInstance()->addTexture(a->path, t.get());
-        }
     }
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("splash.plist", "splash.png");
     eng::Size vs = eng::Director::getInstance()->getVisibleSize();

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 #include "engine/render/AreaResampler.h"
 
@@ -18,26 +16,17 @@ int resampledLength(int n, float scale) {
     return std::max(1, static_cast<int>(std::lround(n * static_cast<double>(scale))));
 }
 
-SDL_Surface* resampleArea(SDL_Surface* src, int w, int h, int parts) {
+SDL_Surface* resampleArea(SDL_Surface* src, int w, int h) {
     if (!src || w <= 0 || h <= 0 || src->w <= 0 || src->h <= 0) return nullptr;
     if (src->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(src)) return nullptr;
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!dst) return nullptr;
-    // Output rows [y0, y1) from the source rows they cover.
-    auto band = [src, dst, w, h](int y0, int y1) {
-        AreaResampler rs(src->w, src->h, w, h, y0, y1);
-        auto put = [dst](int y, const uint32_t* px) {
-            std::memcpy(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch, px, size_t(dst->w) * 4);
-        };
-        rs.skipTo(rs.firstSourceRow());
-        for (int y = rs.firstSourceRow(); y < rs.endSourceRow() && !rs.done(); ++y)
-            rs.push(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + static_cast<size_t>(y) * src->pitch), put);
+    AreaResampler rs(src->w, src->h, w, h);
+    auto put = [dst](int y, const uint32_t* px) {
+        std::memcpy(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch, px, size_t(dst->w) * 4);
     };
-    parts = std::clamp(parts, 1, std::max(1, h / 64));
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < parts; ++i) helpers.emplace_back(band, h * i / parts, h * (i + 1) / parts);
-    band(0, h / parts);
-    for (std::thread& t : helpers) t.join();
+    for (int y = 0; y < src->h && !rs.done(); ++y)
+        rs.push(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + static_cast<size_t>(y) * src->pitch), put);
     return dst;
 }
 

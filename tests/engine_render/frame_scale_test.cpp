@@ -3,8 +3,6 @@
 // drawn pixel for pixel without a neighbour bleeding in, wherever they land.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -95,35 +93,6 @@ TEST(Resample, RefusesWhatItCannotRead) {
     SDL_FreeSurface(in);
     EXPECT_EQ(resampledLength(88, 0.8f), 70);
     EXPECT_EQ(resampledLength(1, 0.1f), 1);
-}
-
-// Bands of output rows made on threads of their own give the pixels of one pass.
-TEST(Resample, BandsOnThreadsGiveTheSamePixels) {
-    const int w = 301, h = 517;
-    SDL_Surface* in = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_TRUE(in);
-    uint32_t seed = 12345;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            static_cast<uint32_t*>(in->pixels)[static_cast<size_t>(y) * (in->pitch / 4) + x] = seed;
-        }
-    for (float scale : {0.96f, 0.8f, 0.37f}) {
-        const int ow = resampledLength(w, scale), oh = resampledLength(h, scale);
-        SDL_Surface* one = resampleArea(in, ow, oh);
-        ASSERT_TRUE(one);
-        for (int parts : {2, 3, 7}) {
-            SDL_Surface* many = resampleArea(in, ow, oh, parts);
-            ASSERT_TRUE(many);
-            for (int y = 0; y < oh; ++y)
-                ASSERT_EQ(std::memcmp(static_cast<uint8_t*>(one->pixels) + y * one->pitch,
-                                      static_cast<uint8_t*>(many->pixels) + y * many->pitch, size_t(ow) * 4), 0)
-                    << "scale " << scale << " parts " << parts << " row " << y;
-            SDL_FreeSurface(many);
-        }
-        SDL_FreeSurface(one);
-    }
-    SDL_FreeSurface(in);
 }
 
 // An atlas written to a folder, loaded by the game's path: frame 640 px over 640 design units
