@@ -116,7 +116,9 @@ struct Game {
         f.engineMs = ms + carryMs;
         carryMs = 0;
         f.drew = !calls.empty();
-        if (f.drew) {
+        // SCENE_BENCH_ENGINE_ONLY=1 skips the replay, so a profile shows the engine's frames alone.
+        static const bool engineOnly = std::getenv("SCENE_BENCH_ENGINE_ONLY") != nullptr;
+        if (f.drew && !engineOnly) {
             SDL_Renderer* r = renderer->sdl();
             auto t0 = Clock::now();
             eng::replaySdlCalls(r, calls);
@@ -246,6 +248,8 @@ std::vector<std::string> typeWord(int word, const char* pause) {
 
 // Opens level 0 of a category with every word but the last solved (or none), past its fly-in.
 void openLevel(const char* category, bool allButLast) {
+    // A player past the first-run hints, whichever scene ran before.
+    gGame->untimed("set tutorial-hint-shown bool true");
     gGame->untimed(std::string("open-level ") + category + " 0");
     PuzzleHelper* ph = PuzzleHelper::getInstance();
     int words = ph->getTotalWords();

@@ -242,8 +242,6 @@ void SdlRenderer::clearTargets() {
     binaryMasks_.clear();
     if (layer_) SDL_DestroyTexture(layer_);
     layer_ = nullptr;
-    if (triangleScratch_) SDL_DestroyTexture(triangleScratch_);
-    triangleScratch_ = nullptr;
     dropPicture();
     layerValid_ = false;
     layerOps_.clear();
@@ -1358,48 +1356,59 @@ bool SdlRenderer::directGeometry(SDL_Texture* t, const SDL_Vertex* v, int n, con
     const SDL_Color c = v[0].color;
     for (int i = 1; i < n; ++i)
         if (v[i].color.r != c.r || v[i].color.g != c.g || v[i].color.b != c.b || v[i].color.a != c.a) return false;
+    for (int i = 0; i < ni; ++i)
+        if (idx[i] < 0 || idx[i] >= n) return false;
+    // Far outside any frame SDL's whole-pixel positions stop being numbers: SDL's to draw.
+    for (int i = 0; i < n; ++i)
+        if (!(std::fabs(v[i].position.x) < 1e8f && std::fabs(v[i].position.y) < 1e8f)) return false;
     // SDL copies two triangles making an upright rectangle, with the copy's own blending: a
     // lone triangle, or triangles with no upright edge, are rasterised whatever the blend.
     if (ni != 3)
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j)
                 if (v[i].position.x == v[j].position.x || v[i].position.y == v[j].position.y) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
     SDL_Rect box = vertexBox(v, n);
     box = {box.x - 1, box.y - 1, box.w + 2, box.h + 2};
     SDL_Rect at;
     uint32_t* px = directTarget(box, at);
     if (!px) return false;
     if (!nonEmpty(at)) return true;
-    if (!triangleScratch_) {
-        SDL_Surface* f = frameSurface();
-        triangleScratch_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, f->w, f->h);
-        if (!triangleScratch_) return false;
-    }
-    SDL_SetRenderTarget(sdl_, triangleScratch_);
-    SDL_RenderSetClipRect(sdl_, &at);
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
-    SDL_RenderFillRect(sdl_, &at);
-    // The frame's clip on the scratch too, so SDL steps through the same pixels.
-    SDL_Rect clip = boundClip_;
-    if (hasClip(clip) && (clip.w == 0 || clip.h == 0)) clip = {-2, -2, 1, 1};
-    SDL_RenderSetClipRect(sdl_, hasClip(clip) ? &clip : nullptr);
-    whiteVertices_.assign(v, v + n);
-    for (SDL_Vertex& w : whiteVertices_) w.color = kWhite;
-    SDL_SetTextureColorMod(t, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t, 255);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(sdl_, t, whiteVertices_.data(), n, idx, ni);
-    trianglePixels_.resize(static_cast<size_t>(at.w) * at.h);
-    const bool read = SDL_RenderReadPixels(sdl_, &at, SDL_PIXELFORMAT_ARGB8888, trianglePixels_.data(), at.w * 4) == 0;
-    // Back on the frame as the caller left it.
-    SDL_SetRenderTarget(sdl_, nullptr);
-    SDL_RenderSetClipRect(sdl_, hasClip(clip) ? &clip : nullptr);
-    if (!read) return false;
+    corners_.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        corners_[static_cast<size_t>(i)] = {v[i].position.x, v[i].position.y, v[i].tex_coord.x, v[i].tex_coord.y};
+    if (!softtri::drawable(corners_.data(), idx, ni)) return false;
+    void* tp = nullptr;
+    int tpitch = 0;
+    if (SDL_LockTexture(t, nullptr, &tp, &tpitch) != 0) return false;
+    const softtri::Texture tex{static_cast<const uint32_t*>(tp), tpitch, tw, th};
+    const softtri::Area within{at.x, at.y, at.w, at.h};
     const int pitch = frameSurface()->pitch;
-    uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(at.y) * pitch) + at.x;
     ++stats_.softBlits;
-    softblit::copyModulatedBlend(d, pitch, trianglePixels_.data(), at.w * 4, at.w, at.h, c.r, c.g, c.b, c.a);
+    if (softtri::coversEachPixelOnce(corners_.data(), idx, ni)) {
+        // No pixel twice (a turned sprite): each run SDL would draw, blended straight onto the frame.
+        struct Target {
+            uint8_t* frame;
+            int pitch;
+            SDL_Color c;
+        } target{static_cast<uint8_t*>(static_cast<void*>(px)), pitch, c};
+        softtri::drawTextured(tex, corners_.data(), idx, ni, within, [](void* ctx, int x, int y, const uint32_t* run, int count) {
+            auto* f = static_cast<Target*>(ctx);
+            uint32_t* d = reinterpret_cast<uint32_t*>(f->frame + static_cast<ptrdiff_t>(y) * f->pitch) + x;
+            softblit::copyModulatedBlend(d, f->pitch, run, count * 4, count, 1, f->c.r, f->c.g, f->c.b, f->c.a);
+        }, &target);
+    } else {
+        // Triangles over each other: the last one's pixels, as SDL leaves them unblended, then blended.
+        trianglePixels_.assign(static_cast<size_t>(at.w) * at.h, 0u);
+        softtri::drawTextured(tex, corners_.data(), idx, ni, within, trianglePixels_.data());
+        uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(at.y) * pitch) + at.x;
+        softblit::copyModulatedBlend(d, pitch, trianglePixels_.data(), at.w * 4, at.w, at.h, c.r, c.g, c.b, c.a);
+    }
+    SDL_UnlockTexture(t);
     return true;
 }
 

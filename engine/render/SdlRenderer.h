@@ -20,6 +20,7 @@
 #include "engine/render/BakeCache.h"
 #include "engine/render/DrawOp.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftTriangles.h"
 
 namespace eng {
 
@@ -237,8 +238,7 @@ private:
     SDL_Texture* bound_ = nullptr;
     SDL_Rect boundClip_{0, 0, -2, -2};
     std::vector<SDL_Vertex> scratchVertices_;
-    SDL_Texture* triangleScratch_ = nullptr;  // frame-sized: triangles land where they would
-    std::vector<SDL_Vertex> whiteVertices_;
+    std::vector<softtri::Corner> corners_;
     std::vector<uint32_t> trianglePixels_;
     BakeCache bakes_;
     std::vector<MaskLevel> masks_;

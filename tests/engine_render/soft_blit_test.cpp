@@ -16,6 +16,7 @@
 #include "engine/render/RenderTestScene.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/SoftBlit.h"
+#include "engine/render/SoftTriangles.h"
 #include "engine/render/Texture2D.h"
 
 namespace {
@@ -222,6 +223,134 @@ TEST_P(SoftBlitTest, ScaledModulatedCopiesGiveSdlsPixels) {
     SDL_SetRenderTarget(sdl.renderer, nullptr);
     SDL_DestroyTexture(into);
     SDL_DestroyTexture(t);
+}
+
+// Textured triangles, SDL's (drawn unblended on its software renderer, as the compositor has
+// them drawn before it blends them) and ours, over a table of textures and shapes.
+TEST(SoftTrianglesTest, TexturedTrianglesGiveSdlsPixels) {
+    struct Case {
+        const char* name;
+        int texW, texH;
+        float spread;  // how far corners reach, in frame pixels
+        bool wholePixels, quads, clipped;
+    } cases[] = {
+        {"small texture, small triangles", 23, 17, 60, false, false, false},
+        {"whole-pixel corners", 23, 17, 80, true, false, true},
+        {"one texel wide", 1, 9, 40, false, false, false},
+        {"an atlas tile, turned quads", 363, 439, 700, false, true, true},
+        {"large triangles over the frame's edges", 64, 48, 1400, false, false, false},
+    };
+    const int W = 257, H = 199;
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SdlFrame frame(W, H);
+        ASSERT_TRUE(frame.renderer);
+        SDL_Texture* t = SDL_CreateTexture(frame.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, c.texW, c.texH);
+        ASSERT_TRUE(t);
+        const std::vector<uint32_t> texels = randomPixels(rng, static_cast<size_t>(c.texW) * c.texH);
+        SDL_UpdateTexture(t, nullptr, texels.data(), c.texW * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        auto coord = [&](float centre) {
+            float f = centre + (static_cast<float>(rng() % 10001) / 10000.0f - 0.5f) * c.spread;
+            return c.wholePixels ? std::floor(f) : f;
+        };
+        auto unit = [&] { return static_cast<float>(rng() % 1001) / 1000.0f; };
+        for (int round = 0; round < 300; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<SDL_Vertex> v;
+            std::vector<int> idx;
+            if (c.quads) {
+                // A sprite turned about its centre: the part of the texture it shows, mirrored or not.
+                const float cx = coord(W / 2.0f), cy = coord(H / 2.0f), a = unit() * 6.2832f;
+                const float hw = 20 + unit() * 180, hh = 20 + unit() * 200;
+                float u0 = unit() * 0.5f, u1 = 0.5f + unit() * 0.5f, v0 = unit() * 0.5f, v1 = 0.5f + unit() * 0.5f;
+                if (rng() % 4 == 0) std::swap(u0, u1);
+                const float px[4] = {-hw, hw, -hw, hw}, py[4] = {-hh, -hh, hh, hh};
+                const float us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
+                for (int k = 0; k < 4; ++k)
+                    v.push_back({{cx + px[k] * std::cos(a) - py[k] * std::sin(a), cy + px[k] * std::sin(a) + py[k] * std::cos(a)},
+                                 {255, 255, 255, 255}, {us[k], vs[k]}});
+                idx = {0, 1, 2, 2, 1, 3};
+            } else {
+                for (int k = 0; k < 3; ++k) v.push_back({{coord(W / 2.0f), coord(H / 2.0f)}, {255, 255, 255, 255}, {unit(), unit()}});
+                idx = {0, 1, 2};
+            }
+            SDL_Rect clip{static_cast<int>(rng() % (W / 2)), static_cast<int>(rng() % (H / 2)), 1 + static_cast<int>(rng() % W),
+                          1 + static_cast<int>(rng() % H)};
+            softtri::Area within{0, 0, W, H};
+            if (c.clipped && round % 2) {
+                SDL_Rect all{0, 0, W, H};
+                SDL_IntersectRect(&clip, &all, &clip);
+                within = {clip.x, clip.y, clip.w, clip.h};
+            }
+            frame.set(std::vector<uint32_t>(static_cast<size_t>(W) * H, 0));
+            SDL_RenderSetClipRect(frame.renderer, within.w == W && within.h == H ? nullptr : &clip);
+            SDL_RenderGeometry(frame.renderer, t, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+            const std::vector<uint32_t> theirs = frame.get();
+
+            std::vector<softtri::Corner> corners;
+            for (const SDL_Vertex& x : v) corners.push_back({x.position.x, x.position.y, x.tex_coord.x, x.tex_coord.y});
+            std::vector<uint32_t> part(static_cast<size_t>(within.w) * within.h, 0);
+            softtri::drawTextured({texels.data(), c.texW * 4, c.texW, c.texH}, corners.data(), idx.data(),
+                                  static_cast<int>(idx.size()), within, part.data());
+            std::vector<uint32_t> ours(static_cast<size_t>(W) * H, 0);
+            for (int y = 0; y < within.h; ++y)
+                std::memcpy(&ours[static_cast<size_t>(y + within.y) * W + within.x], &part[static_cast<size_t>(y) * within.w],
+                            static_cast<size_t>(within.w) * 4);
+            const size_t i = firstDifference(theirs, ours);
+            ASSERT_EQ(i, theirs.size()) << "pixel " << i % W << "," << i / W << " SDL " << std::hex << theirs[i] << " ours " << ours[i];
+        }
+        SDL_DestroyTexture(t);
+    }
+}
+
+// Which triangles may be blended run by run straight onto the frame (no pixel covered twice),
+// and which are too large to be drawn here at all.
+TEST(SoftTrianglesTest, TellsTurnedSpritesAndOverlapsAndGiantsApart) {
+    struct Case {
+        const char* name;
+        std::vector<softtri::Corner> corners;
+        std::vector<int> idx;
+        bool once, drawable;
+    } cases[] = {
+        {"one triangle", {{0, 0}, {10, 0}, {0, 10}}, {0, 1, 2}, true, true},
+        {"a turned sprite", {{5, 0}, {15, 5}, {0, 10}, {10, 15}}, {0, 1, 2, 2, 1, 3}, true, true},
+        {"a skewed sprite, wound the other way", {{0, 0}, {20, 2}, {4, 10}, {24, 12}}, {0, 2, 1, 1, 2, 3}, true, true},
+        {"two triangles on the same side of their edge", {{0, 0}, {10, 0}, {0, 10}, {2, 2}}, {0, 1, 2, 1, 2, 3}, false, true},
+        {"two triangles sharing one corner", {{0, 0}, {10, 0}, {0, 10}, {20, 20}, {30, 0}}, {0, 1, 2, 1, 3, 4}, false, true},
+        {"a mesh of three", {{0, 0}, {10, 0}, {0, 10}, {10, 10}}, {0, 1, 2, 2, 1, 3, 0, 1, 3}, false, true},
+        {"a triangle 20000 pixels across", {{-10000, 0}, {10000, 0}, {0, 50}}, {0, 1, 2}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(softtri::coversEachPixelOnce(c.corners.data(), c.idx.data(), static_cast<int>(c.idx.size())), c.once);
+        EXPECT_EQ(softtri::drawable(c.corners.data(), c.idx.data(), static_cast<int>(c.idx.size())), c.drawable);
+    }
+}
+
+// The same triangles drawn into any cut of the area give the pixels of the whole, so a frame
+// drawn again in parts is the frame drawn whole.
+TEST(SoftTrianglesTest, CutsOfTheAreaGiveThePixelsOfTheWhole) {
+    std::mt19937 rng(3);
+    const int W = 120, H = 90, TW = 31, TH = 29;
+    const std::vector<uint32_t> texels = randomPixels(rng, TW * TH);
+    const softtri::Corner corners[4] = {{10.3f, 5.7f, 0, 0}, {107.9f, 20.2f, 1, 0}, {3.1f, 80.6f, 0, 1}, {99.4f, 88.8f, 1, 1}};
+    const int idx[6] = {0, 1, 2, 2, 1, 3};
+    std::vector<uint32_t> whole(W * H, 0);
+    softtri::drawTextured({texels.data(), TW * 4, TW, TH}, corners, idx, 6, {0, 0, W, H}, whole.data());
+    for (int round = 0; round < 50; ++round) {
+        const softtri::Area cut{static_cast<int>(rng() % W), static_cast<int>(rng() % H), 1 + static_cast<int>(rng() % 60),
+                                1 + static_cast<int>(rng() % 50)};
+        std::vector<uint32_t> part(static_cast<size_t>(cut.w) * cut.h, 0);
+        softtri::drawTextured({texels.data(), TW * 4, TW, TH}, corners, idx, 6, cut, part.data());
+        for (int y = 0; y < cut.h; ++y)
+            for (int x = 0; x < cut.w; ++x) {
+                const bool inside = cut.x + x < W && cut.y + y < H;
+                const uint32_t want = inside ? whole[static_cast<size_t>(cut.y + y) * W + cut.x + x] : 0u;
+                ASSERT_EQ(part[static_cast<size_t>(y) * cut.w + x], want) << "cut " << round << " at " << x << "," << y;
+            }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, SoftBlitTest, ::testing::Values(Level{"widest", false}, Level{"sse2", true}),
