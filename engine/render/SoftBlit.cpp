@@ -157,6 +157,30 @@ __attribute__((target("avx2"))) void copyBlendAvx2(uint32_t* dst, int dstPitch, 
 // d*inva/255 exactly, for d*inva <= 65535: (x * 0x8081) >> 23.
 inline __m128i div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
 
+// A scaled row, eight gathered pixels at a time, every channel times its modulation / 255;
+// returns how far it got.
+__attribute__((target("avx2"))) int scaleRowAvx2(uint32_t* d, const uint32_t* s, const int* col, int w, const uint32_t m[4]) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mod = _mm256_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
+                                         static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
+                                         static_cast<short>(m[1]), static_cast<short>(m[0]), static_cast<short>(m[3]),
+                                         static_cast<short>(m[2]), static_cast<short>(m[1]), static_cast<short>(m[0]),
+                                         static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
+                                         static_cast<short>(m[0]));
+    const __m256i magic = _mm256_set1_epi16(static_cast<short>(0x8081));
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        // Loaded one by one: the processor's gather is slower here than plain loads.
+        const __m256i p = _mm256_setr_epi32(static_cast<int>(s[col[x]]), static_cast<int>(s[col[x + 1]]), static_cast<int>(s[col[x + 2]]),
+                                            static_cast<int>(s[col[x + 3]]), static_cast<int>(s[col[x + 4]]), static_cast<int>(s[col[x + 5]]),
+                                            static_cast<int>(s[col[x + 6]]), static_cast<int>(s[col[x + 7]]));
+        const __m256i lo = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), mod), magic), 7);
+        const __m256i hi = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), mod), magic), 7);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
 void fillBlendSse2(uint32_t* dst, int dstPitch, int w, int h, const FillTerms& t) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i inva = _mm_set1_epi16(static_cast<short>(t.inva));
@@ -298,6 +322,7 @@ void scaleModulated(uint32_t* dst, int dstPitch, int dstW, int dstH, const uint3
     const int* col = column.data();
     const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
     const uint32_t m[4] = {b, g, r, a};
+    const bool avx2 = usesAvx2();
 #ifdef TAVORA_SOFTBLIT_X86
     const __m128i zero = _mm_setzero_si128();
     const __m128i mod = _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
@@ -313,6 +338,7 @@ void scaleModulated(uint32_t* dst, int dstPitch, int dstW, int dstH, const uint3
         }
         int x = 0;
 #ifdef TAVORA_SOFTBLIT_X86
+        if (avx2) x = scaleRowAvx2(d, s, col, dstW, m);
         for (; x + 4 <= dstW; x += 4) {
             const __m128i p = _mm_set_epi32(static_cast<int>(s[col[x + 3]]), static_cast<int>(s[col[x + 2]]),
                                             static_cast<int>(s[col[x + 1]]), static_cast<int>(s[col[x]]));
