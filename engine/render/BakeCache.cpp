@@ -129,6 +129,20 @@ bool BakeCache::growScratch(int w, int h) {
     return true;
 }
 
+bool BakeCache::wouldKeep(const Key& k) const {
+    if (kept_.count(k)) return true;
+    // Asked for again within a frame (once for each part of a frame drawn again), a region is
+    // drawn again: only a region the frame before asked for is likely to stay.
+    auto s = seen_.find(k);
+    return s != seen_.end() && s->second + 1 == frame_;
+}
+
+bool BakeCache::scratchFor(int w, int h, SDL_Texture*& target, SDL_Texture*& readable) {
+    if (!fits(w, h) || !growScratch(w, h)) return false;
+    target = scratch_, readable = readable_ ? scratchRead_ : nullptr;
+    return true;
+}
+
 SDL_Texture* BakeCache::bake(const Key& k, SDL_Texture* source, bool keep) {
     if (!renderer_ || k.w <= 0 || k.h <= 0 || k.w > maxW_ || k.h > maxH_) return nullptr;
     auto it = kept_.find(k);

@@ -43,6 +43,14 @@ public:
     // Leaves the render target changed; null when the size is beyond the largest bake.
     // keep: kept at once (a scene prepared ahead of its first frame).
     SDL_Texture* bake(const Key& k, SDL_Texture* source, bool keep = false);
+    // Whether the region is worth a kept bake (kept, or asked for by the frame before): else a
+    // caller may draw it itself, and say so with drawnInstead.
+    bool wouldKeep(const Key& k) const;
+    void drawnInstead(const Key& k) { seen_[k] = frame_; }
+    bool fits(int w, int h) const { return renderer_ && w > 0 && h > 0 && w <= maxW_ && h <= maxH_; }
+    // The scratch target and (readable) its streaming copy, grown to w x h: what a bake drawn
+    // instead would have been drawn in, for a call log.
+    bool scratchFor(int w, int h, SDL_Texture*& target, SDL_Texture*& readable);
     // After each drawn frame: bakes unused for a while go, and the oldest beyond the budget.
     void endFrame();
     size_t keptBytes() const { return bytes_; }

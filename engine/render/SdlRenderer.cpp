@@ -1163,6 +1163,13 @@ void SdlRenderer::issueCopy(const DrawOp& op) {
     SDL_Texture* frame = bound_;
     const SDL_Rect clip = boundClip_;
     BakeCache::Key k{op.textureId, op.src, op.dst.w, op.dst.h, op.color, op.flip};
+    // A bake nobody will ask for again (its tint or size changes every frame): its pixels go
+    // straight onto the frame, as the bake and its copy would give them.
+    if (!bakes_.wouldKeep(k) && bakes_.fits(op.dst.w, op.dst.h) && directScaledCopy(op)) {
+        bakes_.drawnInstead(k);
+        if (log_) logScratchBake(op, frame, clip);
+        return;
+    }
     const uint64_t madeBefore = bakes_.bakesMade();
     SDL_Texture* baked = bakes_.bake(k, op.texture);
     if (log_ && baked && bakes_.bakesMade() != madeBefore) {
@@ -1185,6 +1192,68 @@ void SdlRenderer::issueCopy(const DrawOp& op) {
     setClip(clip);
     if (baked) copy(baked, {0, 0, op.dst.w, op.dst.h}, op.dst, op.blend, kWhite);
     else copy(op.texture, op.src, op.dst, op.blend, op.color, op.flip);
+}
+
+void SdlRenderer::logScratchBake(const DrawOp& op, SDL_Texture* frame, const SDL_Rect& clip) {
+    SDL_Texture* target = nullptr;
+    SDL_Texture* readable = nullptr;
+    if (!bakes_.scratchFor(op.dst.w, op.dst.h, target, readable)) return;
+    const SDL_Rect at{0, 0, op.dst.w, op.dst.h};
+    SdlCall t;
+    t.kind = SdlCall::Kind::Target, t.texture = target;
+    log_->push_back(t);
+    SdlCall c;
+    c.kind = SdlCall::Kind::Copy, c.texture = op.texture, c.src = op.src, c.dst = at;
+    c.blend = SDL_BLENDMODE_NONE, c.color = op.color;
+    log_->push_back(c);
+    SDL_Texture* copied = target;
+    if (readable) {
+        SdlCall back;
+        back.kind = SdlCall::Kind::ReadBack, back.texture = readable, back.src = back.dst = at;
+        log_->push_back(back);
+        copied = readable;
+    }
+    // Back on the frame as bind and setClip would log it.
+    SdlCall onto;
+    onto.kind = SdlCall::Kind::Target, onto.texture = frame;
+    log_->push_back(onto);
+    log_->push_back(SdlCall{SdlCall::Kind::ClipRect});
+    if (hasClip(clip)) {
+        SdlCall cut;
+        cut.kind = SdlCall::Kind::ClipRect;
+        cut.dst = (clip.w == 0 || clip.h == 0) ? SDL_Rect{-2, -2, 1, 1} : clip;
+        log_->push_back(cut);
+    }
+    SdlCall last;
+    last.kind = SdlCall::Kind::Copy, last.texture = copied, last.src = at, last.dst = op.dst, last.blend = op.blend;
+    log_->push_back(last);
+}
+
+bool SdlRenderer::directScaledCopy(const DrawOp& op) {
+    if (!op.texture || op.flip || (op.blend != SDL_BLENDMODE_NONE && op.blend != SDL_BLENDMODE_BLEND)) return false;
+    if (!frameSurface() || bound_ != nullptr) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(op.texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    const SDL_Rect& src = op.src;
+    if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > tw || src.y + src.h > th) return false;
+    SDL_Rect at;
+    uint32_t* px = directTarget(op.dst, at);
+    if (!px) return false;
+    if (!nonEmpty(at)) return true;
+    void* tp = nullptr;
+    int tpitch = 0;
+    if (SDL_LockTexture(op.texture, nullptr, &tp, &tpitch) != 0) return false;
+    const uint32_t* sp = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(tp) + static_cast<ptrdiff_t>(src.y) * tpitch) + src.x;
+    const int pitch = frameSurface()->pitch;
+    uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(at.y) * pitch) + at.x;
+    ++stats_.softBlits;
+    softblit::scaleModulatedOnto(d, pitch, op.dst.w, op.dst.h, at.x - op.dst.x, at.y - op.dst.y, at.w, at.h, sp, tpitch, src.w,
+                                 src.h, op.color.r, op.color.g, op.color.b, op.color.a, op.blend == SDL_BLENDMODE_BLEND);
+    SDL_UnlockTexture(op.texture);
+    return true;
 }
 
 void SdlRenderer::bind(SDL_Texture* target) {

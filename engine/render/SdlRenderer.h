@@ -187,6 +187,10 @@ private:
     bool directCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode mode, SDL_Color c,
                     uint8_t flip);
     bool directFill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode);
+    // A scaled or tinted copy as its bake and the bake's copy would draw it, straight onto the
+    // frame within the bound clip; logScratchBake logs the calls of that bake and copy.
+    bool directScaledCopy(const DrawOp& op);
+    void logScratchBake(const DrawOp& op, SDL_Texture* frame, const SDL_Rect& clip);
     // Blended textured triangles of one colour: SDL rasterises them unblended and white into a
     // cleared scratch frame (several times faster than its blended path), the compositor
     // modulates and blends the result as SDL's blended path would.

@@ -311,6 +311,42 @@ void copyModulatedBlend(uint32_t* dst, int dstPitch, const uint32_t* src, int sr
 #endif
 }
 
+namespace {
+// SDL's nearest sampling: where each destination column (or row) reads from.
+inline int sourceIndex(uint32_t inc, int i) { return static_cast<int>((inc / 2 + static_cast<uint32_t>(i) * inc) >> 16); }
+
+// One scaled row: s read at col[0..w), every channel times m / 255 (m all 255: as it is).
+void scaleRow(uint32_t* d, const uint32_t* s, const int* col, int w, const uint32_t m[4], bool plain, bool avx2) {
+    if (plain) {
+        for (int x = 0; x < w; ++x) d[x] = s[col[x]];
+        return;
+    }
+    int x = 0;
+#ifdef TAVORA_SOFTBLIT_X86
+    if (avx2) x = scaleRowAvx2(d, s, col, w, m);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mod = _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
+                                      static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
+                                      static_cast<short>(m[1]), static_cast<short>(m[0]));
+    for (; x + 4 <= w; x += 4) {
+        const __m128i p = _mm_set_epi32(static_cast<int>(s[col[x + 3]]), static_cast<int>(s[col[x + 2]]),
+                                        static_cast<int>(s[col[x + 1]]), static_cast<int>(s[col[x]]));
+        const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), mod));
+        const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), mod));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    }
+#else
+    (void)avx2;
+#endif
+    for (; x < w; ++x) {
+        const uint32_t p = s[col[x]];
+        uint32_t out = 0;
+        for (int c = 0; c < 4; ++c) out |= (((p >> (8 * c)) & 0xff) * m[c] / 255) << (8 * c);
+        d[x] = out;
+    }
+}
+}  // namespace
+
 void scaleModulated(uint32_t* dst, int dstPitch, int dstW, int dstH, const uint32_t* src, int srcPitch, int srcW,
                     int srcH, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0) return;
@@ -318,41 +354,36 @@ void scaleModulated(uint32_t* dst, int dstPitch, int dstW, int dstH, const uint3
     const uint32_t incy = (static_cast<uint32_t>(srcH) << 16) / static_cast<uint32_t>(dstH);
     thread_local std::vector<int> column;
     column.resize(static_cast<size_t>(dstW));
-    for (int x = 0; x < dstW; ++x) column[static_cast<size_t>(x)] = static_cast<int>((incx / 2 + static_cast<uint32_t>(x) * incx) >> 16);
-    const int* col = column.data();
+    for (int x = 0; x < dstW; ++x) column[static_cast<size_t>(x)] = sourceIndex(incx, x);
     const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
     const uint32_t m[4] = {b, g, r, a};
     const bool avx2 = usesAvx2();
-#ifdef TAVORA_SOFTBLIT_X86
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i mod = _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
-                                      static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
-                                      static_cast<short>(m[1]), static_cast<short>(m[0]));
-#endif
-    for (int y = 0; y < dstH; ++y) {
-        const uint32_t* s = rowAt(src, srcPitch, static_cast<int>((incy / 2 + static_cast<uint32_t>(y) * incy) >> 16));
+    for (int y = 0; y < dstH; ++y)
+        scaleRow(rowAt(dst, dstPitch, y), rowAt(src, srcPitch, sourceIndex(incy, y)), column.data(), dstW, m, plain, avx2);
+}
+
+void scaleModulatedOnto(uint32_t* dst, int dstPitch, int fullW, int fullH, int x0, int y0, int w, int h, const uint32_t* src,
+                        int srcPitch, int srcW, int srcH, uint8_t r, uint8_t g, uint8_t b, uint8_t a, bool blend) {
+    if (fullW <= 0 || fullH <= 0 || srcW <= 0 || srcH <= 0 || w <= 0 || h <= 0) return;
+    const uint32_t incx = (static_cast<uint32_t>(srcW) << 16) / static_cast<uint32_t>(fullW);
+    const uint32_t incy = (static_cast<uint32_t>(srcH) << 16) / static_cast<uint32_t>(fullH);
+    thread_local std::vector<int> column;
+    thread_local std::vector<uint32_t> line;
+    column.resize(static_cast<size_t>(w));
+    line.resize(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) column[static_cast<size_t>(x)] = sourceIndex(incx, x0 + x);
+    const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
+    const uint32_t m[4] = {b, g, r, a};
+    const bool avx2 = usesAvx2();
+    for (int y = 0; y < h; ++y) {
         uint32_t* d = rowAt(dst, dstPitch, y);
-        if (plain) {
-            for (int x = 0; x < dstW; ++x) d[x] = s[col[x]];
+        const uint32_t* s = rowAt(src, srcPitch, sourceIndex(incy, y0 + y));
+        if (!blend) {
+            scaleRow(d, s, column.data(), w, m, plain, avx2);
             continue;
         }
-        int x = 0;
-#ifdef TAVORA_SOFTBLIT_X86
-        if (avx2) x = scaleRowAvx2(d, s, col, dstW, m);
-        for (; x + 4 <= dstW; x += 4) {
-            const __m128i p = _mm_set_epi32(static_cast<int>(s[col[x + 3]]), static_cast<int>(s[col[x + 2]]),
-                                            static_cast<int>(s[col[x + 1]]), static_cast<int>(s[col[x]]));
-            const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), mod));
-            const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), mod));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
-        }
-#endif
-        for (; x < dstW; ++x) {
-            const uint32_t p = s[col[x]];
-            uint32_t out = 0;
-            for (int c = 0; c < 4; ++c) out |= (((p >> (8 * c)) & 0xff) * m[c] / 255) << (8 * c);
-            d[x] = out;
-        }
+        scaleRow(line.data(), s, column.data(), w, m, plain, avx2);
+        copyBlend(d, dstPitch, line.data(), w * 4, w, 1);
     }
 }
 

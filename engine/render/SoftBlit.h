@@ -32,6 +32,12 @@ void copyModulatedBlend(uint32_t* dst, int dstPitch, const uint32_t* src, int sr
 void scaleModulated(uint32_t* dst, int dstPitch, int dstW, int dstH, const uint32_t* src, int srcPitch, int srcW,
                     int srcH, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
+// The same scaled, tinted copy made as a fullW x fullH picture and then copied onto the frame
+// (blended or not), for the part (x0, y0, w, h) of that picture only, without making the
+// rest: dst is where the part's first pixel lands. Any cut gives the pixels of the whole.
+void scaleModulatedOnto(uint32_t* dst, int dstPitch, int fullW, int fullH, int x0, int y0, int w, int h, const uint32_t* src,
+                        int srcPitch, int srcW, int srcH, uint8_t r, uint8_t g, uint8_t b, uint8_t a, bool blend);
+
 // Pixel at a time, as the reference the vector versions are tested against.
 void copyBlendScalar(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h);
 void fillBlendScalar(uint32_t* dst, int dstPitch, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
