@@ -474,10 +474,16 @@ bool Label::buildBMF() {
     return texture_ != nullptr;
 }
 
+long Label::layoutCost(float pixelScale) const {
+    // Rendering glyphs costs about their pixels; each label some more of its own.
+    const double px = static_cast<double>(ttf_.fontSize) * pixelScale;
+    return 4000 + static_cast<long>(static_cast<double>(text_.size()) * px * px);
+}
+
 void Label::visit(Renderer& r, const AffineTransform& parentToWorld, bool parentDirty) {
     // TrueType text follows the frame's pixel scale so it is drawn 1:1 and sharp.
     if (!r.isNull() && !ttfPath_.empty() && !bmfont_ &&
-        (pixelsStale_ || std::fabs(r.getPixelScale() - layoutScale_) > 1e-3f) && r.takeLabelBudget())
+        (pixelsStale_ || std::fabs(r.getPixelScale() - layoutScale_) > 1e-3f) && r.takeLabelBudget(layoutCost(r.getPixelScale())))
         buildTTF(r.getPixelScale());
     Node::visit(r, parentToWorld, parentDirty);
 }

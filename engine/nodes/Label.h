@@ -40,6 +40,8 @@ public:
 
     // Font choice; false (label unchanged) when the font cannot be loaded.
     bool setTTFConfig(const TTFConfig& config);
+    // What laying out its pixels at a frame scale costs, for a preparation's budget.
+    long layoutCost(float pixelScale) const;
     const TTFConfig& getTTFConfig() const { return ttf_; }
     bool setBMFontFilePath(const std::string& fntFile);
     bool isBMFont() const { return bmfont_ != nullptr; }

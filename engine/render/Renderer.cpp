@@ -16,7 +16,7 @@ float Renderer::getPixelScale() const {
     return s > 0 ? s : 1.0f;
 }
 
-bool Renderer::prepare(Node& root, bool bakes, int labelBudget, long bakePixelBudget) {
+bool Renderer::prepare(Node& root, bool bakes, long labelBudget, long bakePixelBudget) {
     if (isNull()) return true;
     if (!fixedView_) pullDirectorView();
     preparing_ = true;
@@ -34,13 +34,13 @@ bool Renderer::prepare(Node& root, bool bakes, int labelBudget, long bakePixelBu
     return tiles && prepareComplete_;
 }
 
-bool Renderer::takeLabelBudget() {
+bool Renderer::takeLabelBudget(long cost) {
     if (!preparing_ || labelBudget_ < 0) return true;
     if (labelBudget_ == 0) {
         prepareComplete_ = false;
         return false;
     }
-    --labelBudget_;
+    labelBudget_ = std::max(0L, labelBudget_ - cost);
     return true;
 }
 

@@ -89,16 +89,19 @@ public:
     // Walks a scene (or any subtree) as a frame would, without drawing: labels lay out their
     // pixels and textures go up, so the scene's first frame finds them ready; with bakes, also
     // what a renderer makes once for the copies it draws (tinted, scaled). Call it outside a
-    // frame (between two frames). With a label budget (>= 0) at most that many labels lay out
-    // their pixels; sheets kept in tiles read at most kPrepareBytes of rows a call for the tiles
+    // frame (between two frames). With a label budget (>= 0) labels lay out their pixels while
+    // their costs fit it (see takeLabelBudget); sheets kept in tiles read at most kPrepareBytes
+    // of rows a call for the tiles
     // the scene draws. False when some labels or tiles were left for another call (call again
     // in a later frame, before showing the scene).
     // With a bake budget (>= 0), bakes not made yet are made only while their pixels fit it.
-    bool prepare(Node& root, bool bakes = false, int labelBudget = -1, long bakePixelBudget = -1);
+    bool prepare(Node& root, bool bakes = false, long labelBudget = -1, long bakePixelBudget = -1);
     static constexpr size_t kPrepareBytes = size_t(1) << 20;
     bool isPreparing() const { return preparing_; }
-    // A label about to lay out its pixels while preparing: false once the budget is spent.
-    bool takeLabelBudget();
+    // A label about to lay out its pixels while preparing, at a cost (about its glyphs' frame
+    // pixels): false once the budget is spent. The first label of a call is laid out whatever
+    // its cost, so every call gets further.
+    bool takeLabelBudget(long cost);
     // A new bake of that many pixels while preparing: false once the budget is spent.
     bool takeBakeBudget(long pixels);
 
@@ -131,7 +134,7 @@ protected:
     bool preparingBakes_ = false;
     bool prepareReady_ = true;
     size_t prepareBudget_ = 0;
-    int labelBudget_ = -1;
+    long labelBudget_ = -1;
     long bakeBudget_ = -1;
     bool prepareComplete_ = true;
     RenderStats stats_;

@@ -29,9 +29,9 @@ Preparation& preparation() {
 }
 
 const char* const kKey = "scene-preparer";
-// Labels a frame: text rendered at a size not used before costs several milliseconds a dozen.
-constexpr int kLabelsAFrame = 12;
-constexpr int kLabelFrames = 4;
+// Labels a frame, by cost (about their glyphs' pixels): some 4 ms of text at 1536 x 2048.
+constexpr long kLabelPixelsAFrame = 160000;
+constexpr int kLabelFrames = 8;
 // Bakes a frame (pixels made): a scene's whole set at 1536 x 2048 is some 30 ms.
 constexpr long kBakePixelsAFrame = 600000;
 constexpr int kBakeFrames = 6;
@@ -94,7 +94,7 @@ void ScenePreparer::step(float dt) {
     const int stage = p.stage++;
     if (stage == 0) {
         // The rest of the labels in the frames after, a few frames at most.
-        if (!r->prepare(*scene, false, kLabelsAFrame) && ++p.labelFrames < kLabelFrames) p.stage = 0;
+        if (!r->prepare(*scene, false, kLabelPixelsAFrame) && ++p.labelFrames < kLabelFrames) p.stage = 0;
         return;
     }
     if (stage == 1) {

@@ -322,7 +322,9 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
     const bool onDemand = tex && tex->bandsOnDemand();
     SDL_Texture* st = tex ? (onDemand ? bandsPending() : tex->textureFor(sdl_)) : nullptr;
     if (tex && !st) return;
-    if (preparing_ && onDemand) prepareBands(*tex, q.src);
+    // Ahead of the frame a copy whose tiles are still to come waits for them (they come within
+    // the preparation's budget), rather than reading them now.
+    if (preparing_ && onDemand && !prepareBands(*tex, q.src)) return;
     if (preparing_ && !preparingBakes_) return;  // the upload was all that was wanted
 
     DrawOp op;
@@ -466,14 +468,16 @@ SDL_Texture* SdlRenderer::bandsPending() {
     return reinterpret_cast<SDL_Texture*>(&placeholder);
 }
 
-void SdlRenderer::prepareBands(Texture2D& tex, const Rect& image) {
+bool SdlRenderer::prepareBands(Texture2D& tex, const Rect& image) {
     // The pixel a copy may read past its region counts too.
     const float kx = tex.getStoredScaleX(), ky = tex.getStoredScaleY();
     const int x0 = std::max(0, static_cast<int>(std::floor(image.getMinX() * kx)) - 1);
     const int y0 = std::max(0, static_cast<int>(std::floor(image.getMinY() * ky)) - 1);
     const int x1 = std::min(tex.getStoredWidth(), static_cast<int>(std::ceil(image.getMaxX() * kx)) + 1);
     const int y1 = std::min(tex.getStoredHeight(), static_cast<int>(std::ceil(image.getMaxY() * ky)) + 1);
-    if (!tex.prepareRegion(sdl_, x0, y0, x1, y1)) prepareReady_ = false;
+    if (tex.prepareRegion(sdl_, x0, y0, x1, y1)) return true;
+    prepareReady_ = false;
+    return false;
 }
 
 bool SdlRenderer::toBand(DrawOp& op, Texture2D& tex, SDL_Vertex* v, int count) {

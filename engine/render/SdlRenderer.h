@@ -146,8 +146,9 @@ private:
     // Texture coordinates moved onto the band holding them; false without an upload.
     bool toBand(DrawOp& op, Texture2D& tex, SDL_Vertex* v, int count);
     static SDL_Texture* bandsPending();
-    // While preparing: the tiles of a region (image pixels) up ahead of the first frame.
-    void prepareBands(Texture2D& tex, const Rect& image);
+    // While preparing: the tiles of a region (image pixels) up ahead of the first frame; false
+    // while some are still to come.
+    bool prepareBands(Texture2D& tex, const Rect& image);
     void recordGeometry(DrawOp& op, const SDL_Vertex* v, int count, const int* idx, int indexCount);
 
     // Steps wholly under a later opaque step (one that writes every pixel of its box) change

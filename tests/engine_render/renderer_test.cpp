@@ -137,8 +137,8 @@ TEST_F(RendererTest, PreparingAScenePutsItsTexturesUpWithoutDrawing) {
     EXPECT_EQ(rt::rgb(after.atUp(128, 128)), 0x40c080u);
 }
 
-// With a label budget a preparation lays out that many labels' pixels and says whether any are
-// left; the scene's first frame still lays out whatever no preparation reached.
+// With a label budget a preparation lays out labels while their cost fits and says whether any
+// are left; the scene's first frame still lays out whatever no preparation reached.
 TEST_F(RendererTest, ALabelBudgetSpreadsAScenesTextOverPreparations) {
     frame(unscaledScene().get());
     auto next = Scene::create();
@@ -149,13 +149,15 @@ TEST_F(RendererTest, ALabelBudgetSpreadsAScenesTextOverPreparations) {
         next->addChild(l.get());
     }
     const size_t before = Texture2D::liveCount();
+    // Two labels' cost a call; a budget below one label's still lays out one.
+    const long two = 2 * static_cast<Label*>(next->getChildren()[0].get())->layoutCost(renderer->getPixelScale());
     const struct {
-        int budget;
+        long budget;
         bool complete;
         size_t made;  // label textures so far
-    } calls[] = {{2, false, 2}, {2, false, 4}, {2, true, 5}, {2, true, 5}, {0, true, 5}};
+    } calls[] = {{two, false, 2}, {1, false, 3}, {two, true, 5}, {two, true, 5}, {0, true, 5}};
     for (const auto& c : calls) {
-        EXPECT_EQ(renderer->prepare(*next, false, c.budget), c.complete);
+        EXPECT_EQ(renderer->prepare(*next, false, c.budget), c.complete) << c.budget;
         EXPECT_EQ(Texture2D::liveCount() - before, c.made);
     }
     auto late = Label::createWithTTF("Late", RenderTestScene::kFont, 20);
