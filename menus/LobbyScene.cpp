@@ -17,6 +17,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/Random.h"
+#include "engine/render/ScenePreparer.h"
 #include "menus/LevelScene.h"
 #include "menus/MenuArt.h"
 #include "menus/MenuCalls.h"
@@ -286,8 +287,12 @@ void LobbyScene::showLevelEntryAnim(eng::Sprite* tapped) {
     }
     lastEntryDelay_ = d;
     const bool toGrid = game->isTutorialNeeded(TUTORIAL_TIME_FIRST);
-    scheduleOnce([this, toGrid](float dt) { toGrid ? showGridScene(dt) : showLevelScene(dt); },
-                 d + LobbyRules::kEntrySceneDelay, "lobby-leave");
+    if (toGrid) {
+        scheduleOnce([this](float dt) { showGridScene(dt); }, d + LobbyRules::kEntrySceneDelay, "lobby-leave");
+    } else if (eng::Ptr<eng::Scene> levels = LevelScene::createScene(true)) {
+        // Prepared under the tiles' animation, shown when it ends.
+        eng::ScenePreparer::replaceScene(levels.get(), d + LobbyRules::kEntrySceneDelay);
+    }
     if (game->getUserSession() == 1) {
         PCTrackFirebaseEvent("tutorial_begin", "");
         game->setTutorialNeeded(TUTORIAL_TIME_FIRST, false);

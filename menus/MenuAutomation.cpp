@@ -28,21 +28,28 @@ T* runningLayer() {
 
 // As a tap on the way there would: prepared over the frames before the change, which this
 // command runs until the lobby is on screen.
-std::string lobby(eng::ScriptDriver& driver, const eng::CommandLine& c) {
-    const std::string id = c.size() >= 2 ? c[1] : "";
-    if (!id.empty() && !PuzzleHelper::isSafePathPart(id)) return eng::JsonReply::error("bad category");
-    eng::Ptr<eng::Scene> s = LobbyScene::createScene(id);
-    if (!s) return eng::JsonReply::error("cannot build the lobby");
+// Prepared over the frames before the change, which this runs until the scene is on screen;
+// how many it took.
+int showPrepared(eng::ScriptDriver& driver, eng::Ptr<eng::Scene> s) {
     eng::Director* d = eng::Director::getInstance();
     eng::ScenePreparer::replaceScene(s.get());
     int frames = 0;
     for (const int most = eng::ScenePreparer::framesFor(d->getFrameSize()) + 2; d->getRunningScene() != s.get() && frames < most; ++frames)
         driver.stepFrame();
     if (d->getRunningScene() != s.get()) run(s);
+    return frames;
+}
+
+std::string lobby(eng::ScriptDriver& driver, const eng::CommandLine& c) {
+    const std::string id = c.size() >= 2 ? c[1] : "";
+    if (!id.empty() && !PuzzleHelper::isSafePathPart(id)) return eng::JsonReply::error("bad category");
+    eng::Ptr<eng::Scene> s = LobbyScene::createScene(id);
+    if (!s) return eng::JsonReply::error("cannot build the lobby");
+    const int frames = showPrepared(driver, s);
     return eng::JsonReply().field("category", id).field("frames", frames).str();
 }
 
-std::string levels(const eng::CommandLine& c) {
+std::string levels(eng::ScriptDriver& driver, const eng::CommandLine& c) {
     long long level = 0;
     if (c.size() < 3 || !PuzzleHelper::isSafePathPart(c[1]) || !eng::parseIntWord(c[2], level) || level < 0 || level > 10)
         return eng::JsonReply::error("usage: levels CATEGORY 0..10 [unlock]");
@@ -54,8 +61,13 @@ std::string levels(const eng::CommandLine& c) {
     ph->setShowAnimUnlocked(c.size() >= 4 && c[3] == "unlock");
     eng::Ptr<eng::Scene> s = LevelScene::createScene(true);
     if (!s) return eng::JsonReply::error("cannot build the level selection");
-    run(s);
-    return eng::JsonReply().field("category", c[1]).field("level", int(level)).field("unlock", ph->getShowAnimUnlocked()).str();
+    const int frames = showPrepared(driver, s);
+    return eng::JsonReply()
+        .field("category", c[1])
+        .field("level", int(level))
+        .field("unlock", ph->getShowAnimUnlocked())
+        .field("frames", frames)
+        .str();
 }
 
 std::string dialogs(const eng::CommandLine&) {
@@ -81,6 +93,6 @@ std::string dialogs(const eng::CommandLine&) {
 
 void installMenuCommands(eng::ScriptDriver& driver) {
     driver.registerCommand("lobby", [&driver](const eng::CommandLine& c) { return lobby(driver, c); });
-    driver.registerCommand("levels", levels);
+    driver.registerCommand("levels", [&driver](const eng::CommandLine& c) { return levels(driver, c); });
     driver.registerCommand("menu-dialog", dialogs);
 }

@@ -20,6 +20,7 @@ struct Preparation {
     int labelFrames = 0;
     int bakeFrames = 0;
     float wait = 0;  // seconds before the change may be made
+    bool waitOnly = false;  // nothing to prepare: only the wait
 };
 
 // Never destroyed, like the director: a scene still being prepared at exit is never let go.
@@ -52,7 +53,9 @@ void ScenePreparer::replaceScene(Scene* scene, float notBefore) {
     Director* d = Director::getInstance();
     Renderer* r = d->getRenderer();
     // A change already asked for this frame (a pop, say) is followed as the director would.
-    if (!r || r->isNull() || !d->getRunningScene() || d->isSceneChangePending()) {
+    // Without pixels (the null renderer) there is nothing to prepare, but the wait still holds.
+    const bool waitOnly = r && r->isNull() && notBefore > 0;
+    if (!r || (r->isNull() && !waitOnly) || !d->getRunningScene() || d->isSceneChangePending()) {
         drop();
         d->replaceScene(scene);
         return;
@@ -65,6 +68,7 @@ void ScenePreparer::replaceScene(Scene* scene, float notBefore) {
     p.bakeFrames = 0;
     p.pictureDone = false;
     p.wait = notBefore;
+    p.waitOnly = waitOnly;
     Scheduler* s = d->getScheduler();
     if (!s->isScheduled(kKey, &p)) s->schedule([](float dt) { step(dt); }, &p, 0, false, kKey);
 }
@@ -91,6 +95,10 @@ void ScenePreparer::step(float dt) {
         d->replaceScene(scene.get());
     };
     p.wait -= dt;
+    if (p.waitOnly) {
+        if (p.wait <= 0) show();
+        return;
+    }
     const int stage = p.stage++;
     if (stage == 0) {
         // The rest of the labels in the frames after, a few frames at most.

@@ -17,7 +17,8 @@ public:
     // Replaces the running scene with `scene` once prepared, and no sooner than `notBefore`
     // seconds from now (a button's own animation, say, that the preparation runs under); at
     // once when there is no scene yet, another change is already pending, or no renderer
-    // draws. Another call, or any scene change made meanwhile, drops the scene being prepared.
+    // draws and there is no wait (a renderer that draws nothing: only the wait). Another
+    // call, or any scene change made meanwhile, drops the scene being prepared.
     static void replaceScene(Scene* scene, float notBefore = 0);
     // The scene being prepared (null when none).
     static Scene* preparing();
