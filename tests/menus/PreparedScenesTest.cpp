@@ -1,7 +1,7 @@
-// PreparedScenesTest.cpp: the player's ways into the lobby and the achievements prepare the next
-// screen over the frames before it shows (on a renderer that draws only what changed): the frame
-// that shows it makes no texture and draws next to nothing again, and a button's own animation
-// is not made longer by it.
+// PreparedScenesTest.cpp: the player's ways into the lobby, the level selection and the
+// achievements prepare the next screen over the frames before it shows (on a renderer that
+// draws only what changed): the frame that shows it makes no texture and draws next to nothing
+// again, and a button's own animation is not made longer by it.
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/ScenePreparer.h"
 #include "engine/render/Texture2D.h"
+#include "menus/LobbyRules.h"
 #include "rewards/AchievementsScene.h"
 
 namespace {
@@ -66,8 +67,10 @@ TEST_F(PreparedScenesTest, TheFrameThatShowsTheNextScreenOnlyCopiesWhatWasPrepar
         bool firstRun;  // the lobby greets with its first-run hint
         int tag;
         std::function<void()> start;  // from a settled screen of its own
-        int latest;                   // frames the screen may take to show
+        int latest;                   // frames the screen may take to show (-1: entryFrames)
+        bool movesIn = false;         // its first frame already moves things: drawn again there
     };
+    int entryFrames = 0;  // the lobby tiles' animation, once a tile is tapped
     const Way ways[] = {
         {"the level screen's close button", false, LobbyScene::kSceneTag,
          [this] {
@@ -78,6 +81,18 @@ TEST_F(PreparedScenesTest, TheFrameThatShowsTheNextScreenOnlyCopiesWhatWasPrepar
          },
          // As before: when the button's animation ends, the preparation running under it.
          std::max(most, xAnimFrames) + 1},
+        // Prepared under the tiles' animation: shown when it ends, not later.
+        {"a category tile in the lobby", false, LevelScene::kSceneTag,
+         [this, &entryFrames] {
+             LobbyScene* l = runLobby();
+             ASSERT_NE(l, nullptr);
+             step(1.0f);
+             const std::string id = MpbGame::getStartingCategories().front();
+             ASSERT_NE(l->tileFor(id), nullptr);
+             tap(world(l->tileFor(id)));
+             entryFrames = static_cast<int>(std::ceil((l->getLastEntryDelay() + LobbyRules::kEntrySceneDelay) * 60)) + 1;
+         },
+         -1, true},
         {"the achievements from the lobby", false, AchievementsScene::kSceneTag,
          [this] {
              ASSERT_NE(runLobby(), nullptr);
@@ -110,11 +125,12 @@ TEST_F(PreparedScenesTest, TheFrameThatShowsTheNextScreenOnlyCopiesWhatWasPrepar
         w.start();
         if (HasFatalFailure()) return;
         ASSERT_NE(running()->getTag(), w.tag) << "shown at once, unprepared";
-        const Shown s = stepUntil(w.tag, w.latest + 5);
+        const int latest = w.latest >= 0 ? w.latest : entryFrames;
+        const Shown s = stepUntil(w.tag, latest + 5);
         ASSERT_GT(s.frames, 0) << "never shown";
-        EXPECT_LE(s.frames, w.latest);
+        EXPECT_LE(s.frames, latest);
         EXPECT_EQ(s.textures, 0);
-        EXPECT_LT(s.redrawn, uint64_t(640) * 1136 / 10);
+        if (!w.movesIn) EXPECT_LT(s.redrawn, uint64_t(640) * 1136 / 10);
         EXPECT_EQ(eng::ScenePreparer::preparing(), nullptr);
         if (w.firstRun) {
             ASSERT_NE(layer<LobbyScene>(), nullptr);
