@@ -4,11 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define TAVORA_RESAMPLE_X86 1
-#endif
-
 namespace eng {
 
 namespace {
@@ -73,43 +68,6 @@ void resampleRow(const uint32_t* row, const AreaResampler::Taps& taps, int x0, i
     }
 }
 
-#ifdef TAVORA_RESAMPLE_X86
-// The same across pass four channels at a time: each source pixel premultiplied once into
-// pm, then every output pixel's taps summed as vectors. Same arithmetic, same results.
-__attribute__((target("sse4.1"))) void resampleRowSse41(const uint32_t* row, int srcW, const AreaResampler::Taps& taps,
-                                                        int x0, int x1, uint16_t* out, uint32_t* pm) {
-    const __m128i lane0 = _mm_set_epi32(0, 0, 0, 257);
-    for (int j = 0; j < srcW; ++j) {
-        const uint32_t p = row[j];
-        // bytes b g r a -> lanes a r g b -> 257 r g b, times a
-        __m128i v = _mm_shuffle_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(p))), _MM_SHUFFLE(0, 1, 2, 3));
-        v = _mm_blend_epi16(v, lane0, 0x03);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pm + 4 * static_cast<size_t>(j)),
-                         _mm_mullo_epi32(v, _mm_set1_epi32(static_cast<int>(p >> 24))));
-    }
-    const __m128i half = _mm_set1_epi32(static_cast<int>(kOne / 2));
-    for (int i = x0; i < x1; ++i) {
-        const uint32_t n = taps.count[i];
-        const int* src = &taps.src[taps.first[i]];
-        const uint32_t* w = &taps.weight[taps.first[i]];
-        __m128i acc = _mm_setzero_si128();
-        for (uint32_t k = 0; k < n; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pm + 4 * static_cast<size_t>(src[k])));
-            acc = _mm_add_epi32(acc, _mm_mullo_epi32(v, _mm_set1_epi32(static_cast<int>(w[k]))));
-        }
-        acc = _mm_srli_epi32(_mm_add_epi32(acc, half), kWeightBits);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * static_cast<size_t>(i - x0)), _mm_packus_epi32(acc, acc));
-    }
-}
-
-bool hasSse41() {
-    static const bool yes = __builtin_cpu_supports("sse4.1");
-    return yes;
-}
-#endif
-
-bool vectorsAllowed = true;
-
 uint32_t straight(uint32_t a16, uint32_t r, uint32_t g, uint32_t b) {
     const uint32_t a = (a16 + 128) / 257;
     if (a == 0) return 0;
@@ -134,7 +92,7 @@ uint32_t straight(uint32_t a16, uint32_t r, uint32_t g, uint32_t b) {
 }  // namespace
 
 AreaResampler::AreaResampler(int srcW, int srcH, int dstW, int dstH, int outY0, int outY1, int outX0, int outX1)
-    : srcW_(srcW), x0_(std::clamp(outX0, 0, dstW)), x1_(outX1 < 0 ? dstW : std::clamp(outX1, x0_, dstW)), outY0_(std::clamp(outY0, 0, dstH)), outY1_(outY1 < 0 ? dstH : std::clamp(outY1, 0, dstH)) {
+    : x0_(std::clamp(outX0, 0, dstW)), x1_(outX1 < 0 ? dstW : std::clamp(outX1, x0_, dstW)), outY0_(std::clamp(outY0, 0, dstH)), outY1_(outY1 < 0 ? dstH : std::clamp(outY1, 0, dstH)) {
     across_ = makeTaps(srcW, dstW);
     down_ = makeTaps(srcH, dstH);
     outNext_ = outY0_;
@@ -163,13 +121,7 @@ void AreaResampler::push(const uint32_t* row, const std::function<void(int, cons
     const int y = next_++;
     if (y < srcY0_ || y >= srcY1_ || done()) return;
     const size_t slot = size_t(y) % ring_.size();
-#ifdef TAVORA_RESAMPLE_X86
-    if (vectorsAllowed && hasSse41()) {
-        premultiplied_.resize(size_t(srcW_) * 4);
-        resampleRowSse41(row, srcW_, across_, x0_, x1_, ring_[slot].data(), premultiplied_.data());
-    } else
-#endif
-        resampleRow(row, across_, x0_, x1_, ring_[slot].data());
+    resampleRow(row, across_, x0_, x1_, ring_[slot].data());
     ringRow_[slot] = y;
     emit(out);
 }
@@ -194,7 +146,5 @@ void AreaResampler::emit(const std::function<void(int, const uint32_t*)>& out) {
         ++outNext_;
     }
 }
-
-void AreaResampler::allowVectors(bool on) { vectorsAllowed = on; }
 
 }  // namespace eng

@@ -28,8 +28,6 @@ public:
     // Starts at a later source row (at most firstSourceRow): the rows above are not needed.
     void skipTo(int row) { next_ = std::max(next_, std::min(row, srcY0_)); }
     bool done() const { return outNext_ >= outY1_; }
-    // Off: the plain per-pixel passes only (tests compare the two).
-    static void allowVectors(bool on);
 
     // Each output pixel's source pixels and their shares (summing to one in fixed point).
     struct Taps {
@@ -40,7 +38,6 @@ public:
 
 private:
     void emit(const std::function<void(int, const uint32_t*)>& out);
-    int srcW_;
     int x0_, x1_;  // output columns
     int outY0_, outY1_, srcY0_ = 0, srcY1_ = 0;
     Taps across_, down_;
@@ -50,7 +47,6 @@ private:
     std::vector<std::vector<uint16_t>> ring_;
     std::vector<int> ringRow_;
     std::vector<uint32_t> acc_, outRow_;
-    std::vector<uint32_t> premultiplied_;  // a source row, four channels a pixel
 };
 
 }  // namespace eng

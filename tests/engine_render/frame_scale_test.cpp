@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <vector>
 
 #include "RenderFixture.h"
@@ -16,7 +15,6 @@
 #include "engine/core/Scene.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/render/AreaResampler.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/Resample.h"
 #include "engine/render/SdlRenderer.h"
@@ -87,34 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
     });
-
-// The vector passes give the plain passes' pixels exactly, down and up, on random pixels
-// whose alpha runs from clear through partial to opaque.
-TEST(Resample, VectorPassesGiveThePlainPassesPixels) {
-    std::mt19937 rng(9);
-    struct Size {
-        int w, h, outW, outH;
-    } sizes[] = {{97, 61, 93, 58}, {120, 80, 96, 64}, {33, 47, 53, 71}, {200, 3, 7, 2}};
-    for (const Size& z : sizes) {
-        std::vector<uint32_t> px(static_cast<size_t>(z.w) * z.h);
-        for (uint32_t& p : px) {
-            const uint32_t kind = rng() % 3, a = kind == 0 ? 0 : kind == 1 ? 255 : rng() % 256;
-            p = a << 24 | (rng() & 0xffffff);
-        }
-        SDL_Surface* in = surface(z.w, z.h, px);
-        AreaResampler::allowVectors(false);
-        SDL_Surface* plain = resampleArea(in, z.outW, z.outH);
-        AreaResampler::allowVectors(true);
-        SDL_Surface* vectors = resampleArea(in, z.outW, z.outH);
-        ASSERT_TRUE(plain && vectors);
-        for (int y = 0; y < z.outH; ++y)
-            for (int x = 0; x < z.outW; ++x)
-                ASSERT_EQ(pixel(vectors, x, y), pixel(plain, x, y)) << z.w << "x" << z.h << " at " << x << "," << y;
-        SDL_FreeSurface(plain);
-        SDL_FreeSurface(vectors);
-        SDL_FreeSurface(in);
-    }
-}
 
 TEST(Resample, RefusesWhatItCannotRead) {
     EXPECT_EQ(resampleArea(nullptr, 4, 4), nullptr);
