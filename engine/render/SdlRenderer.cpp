@@ -1176,7 +1176,8 @@ void SdlRenderer::issueCopy(const DrawOp& op) {
     }
     const uint64_t madeBefore = bakes_.bakesMade();
     SDL_Texture* baked = bakes_.bake(k, op.texture);
-    if (log_ && baked && bakes_.bakesMade() != madeBefore) {
+    const bool made = bakes_.bakesMade() != madeBefore;
+    if (log_ && baked && made) {
         // A bake made now, as calls, so a replay does the same work; a kept one costs nothing.
         SdlCall t;
         t.kind = SdlCall::Kind::Target, t.texture = bakes_.lastDrawnInto();
@@ -1191,9 +1192,12 @@ void SdlRenderer::issueCopy(const DrawOp& op) {
             log_->push_back(back);
         }
     }
-    bound_ = reinterpret_cast<SDL_Texture*>(~uintptr_t(0));
-    bind(frame);
-    setClip(clip);
+    // A kept bake handed out as it is left the target alone; one made now drew elsewhere.
+    if (made || !baked) {
+        bound_ = reinterpret_cast<SDL_Texture*>(~uintptr_t(0));
+        bind(frame);
+        setClip(clip);
+    }
     if (baked) copy(baked, {0, 0, op.dst.w, op.dst.h}, op.dst, op.blend, kWhite);
     else copy(op.texture, op.src, op.dst, op.blend, op.color, op.flip);
 }
