@@ -12,11 +12,13 @@
 #include "content/RemoteCategoryHelper.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/FontCache.h"
 #include "engine/render/ScenePreparer.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -127,6 +129,16 @@ bool SplashScene::init() {
         if (*next < sounds->size()) eng::AudioEngine::preload((*sounds)[(*next)++]);
         if (*next >= sounds->size()) unschedule("splash-sounds");
     }, "splash-sounds");
+
+    // One font a frame too, once the first frames are past: the lobby made at the end lays out
+    // its text without loading glyphs.
+    auto fonts = std::make_shared<std::vector<eng::FontCache::Use>>(eng::FontCache::listed(kFontWarmList));
+    auto nextFont = std::make_shared<size_t>(0);
+    if (!fonts->empty())
+        schedule([this, fonts, nextFont](float) {
+            if (*nextFont < fonts->size()) eng::FontCache::warm((*fonts)[(*nextFont)++]);
+            if (*nextFont >= fonts->size()) unschedule("splash-fonts");
+        }, 0, eng::Scheduler::REPEAT_FOREVER, kFontWarmDelay, "splash-fonts");
 
     for (int i = 0; i < 4; ++i) {
         char name[32];

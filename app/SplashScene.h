@@ -17,6 +17,9 @@ class SplashScene : public eng::LayerColor {
 public:
     static constexpr int kSceneTag = 0;
     static constexpr float kMoveOnDelay = 3.0f;
+    // The fonts the splash warms up for the lobby (see FontCache::listed).
+    static constexpr const char* kFontWarmList = "fonts/warmup.json";
+    static constexpr float kFontWarmDelay = 0.5f;
 
     static eng::Ptr<eng::Scene> createScene();
     static eng::Ptr<SplashScene> create();

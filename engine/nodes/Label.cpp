@@ -477,7 +477,7 @@ bool Label::buildBMF() {
 long Label::layoutCost(float pixelScale) const {
     // Rendering glyphs costs about their pixels; each label some more of its own.
     const double px = static_cast<double>(ttf_.fontSize) * pixelScale;
-    return 4000 + static_cast<long>(static_cast<double>(text_.size()) * px * px);
+    return 12000 + static_cast<long>(static_cast<double>(text_.size()) * px * px);
 }
 
 void Label::visit(Renderer& r, const AffineTransform& parentToWorld, bool parentDirty) {

@@ -14,6 +14,7 @@ struct State {
     std::map<std::tuple<std::string, int, bool, int>, TTF_Font*> fonts;
     bool mapLoaded = false;
     std::map<std::string, std::string> map;
+    std::vector<FontCache::Use>* recorder = nullptr;
 };
 State& state() {
     static State s;
@@ -62,6 +63,7 @@ TTF_Font* FontCache::get(const std::string& path, int pixelSize, bool bold, int 
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
     auto key = std::make_tuple(path, pixelSize, bold, outline);
     State& s = state();
+    if (s.recorder) s.recorder->push_back({path, pixelSize, bold, outline});
     auto it = s.fonts.find(key);
     if (it != s.fonts.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
@@ -72,6 +74,36 @@ TTF_Font* FontCache::get(const std::string& path, int pixelSize, bool bold, int 
     }
     s.fonts[key] = f;
     return f;
+}
+
+void FontCache::record(std::vector<Use>* into) { state().recorder = into; }
+
+std::vector<FontCache::Use> FontCache::listed(const std::string& file) {
+    std::vector<Use> out;
+    std::string text = FileUtils::getInstance()->getStringFromFile(file);
+    if (text.empty()) return out;
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("fonts") || !doc["fonts"].IsArray()) return out;
+    for (const rapidjson::Value& f : doc["fonts"].GetArray()) {
+        if (!f.IsObject() || !f.HasMember("font") || !f["font"].IsString() || !f.HasMember("sizes") || !f["sizes"].IsArray())
+            continue;
+        const std::string path = resolve(f["font"].GetString());
+        if (path.empty()) continue;
+        const bool bold = f.HasMember("bold") && f["bold"].IsBool() && f["bold"].GetBool();
+        const int outline = f.HasMember("outline") && f["outline"].IsInt() ? f["outline"].GetInt() : 0;
+        for (const rapidjson::Value& size : f["sizes"].GetArray())
+            if (size.IsInt() && size.GetInt() > 0 && size.GetInt() <= 1024) out.push_back({path, size.GetInt(), bold, outline});
+    }
+    return out;
+}
+
+void FontCache::warm(const Use& use) {
+    static const char* const kPrintable =
+        " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+    TTF_Font* f = get(use.path, use.pixelSize, use.bold, use.outline);
+    int w = 0, h = 0;
+    if (f) TTF_SizeUTF8(f, kPrintable, &w, &h);
 }
 
 void FontCache::reset() {

@@ -96,7 +96,7 @@ public:
     // in a later frame, before showing the scene).
     // With a bake budget (>= 0), bakes not made yet are made only while their pixels fit it.
     bool prepare(Node& root, bool bakes = false, long labelBudget = -1, long bakePixelBudget = -1);
-    static constexpr size_t kPrepareBytes = size_t(1) << 20;
+    static constexpr size_t kPrepareBytes = size_t(1) << 19;
     bool isPreparing() const { return preparing_; }
     // A label about to lay out its pixels while preparing, at a cost (about its glyphs' frame
     // pixels): false once the budget is spent. The first label of a call is laid out whatever

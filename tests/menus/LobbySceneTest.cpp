@@ -1,10 +1,13 @@
 // LobbySceneTest.cpp: the lobby on the built content: tile order, look and layout, taps,
-// the entry animation, the unlock dialogs, the hint overlays and the countdown.
+// the entry animation, the unlock dialogs, the hint overlays, the countdown and the fonts the
+// splash warms up for it.
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
 #include "MenuFixture.h"
+#include "app/SplashScene.h"
+#include "engine/render/FontCache.h"
 #include "engine/ui/Button.h"
 #include "engine/services/AudioEngine.h"
 #include "menus/CategoryUnlock.h"
@@ -148,6 +151,26 @@ TEST_F(LobbySceneTest, CountdownReadsTheTimeLeftUntilTheNextQuiz) {
         ASSERT_NE(label, nullptr);
         // The clock moved by about a second while stepping; the minute holds.
         EXPECT_EQ(label->getString(), c.text);
+    }
+}
+
+// The lobby made at the end of the splash (first run, and after it) asks only for fonts the
+// splash warmed up: otherwise that frame loads their glyphs (some 20 ms of text at once).
+TEST_F(LobbySceneTest, TheLobbyIsMadeWithTheFontsTheSplashWarmsUp) {
+    const std::vector<eng::FontCache::Use> warmed = eng::FontCache::listed(SplashScene::kFontWarmList);
+    ASSERT_FALSE(warmed.empty()) << "no warm-up list in the resources";
+    for (bool firstRun : {true, false}) {
+        SCOPED_TRACE(firstRun ? "first run" : "later");
+        if (!firstRun) pastTutorial();
+        std::vector<eng::FontCache::Use> asked;
+        eng::FontCache::record(&asked);
+        eng::Ptr<eng::Scene> lobby = LobbyScene::createScene("");
+        eng::FontCache::record(nullptr);
+        ASSERT_TRUE(lobby);
+        ASSERT_FALSE(asked.empty());
+        for (const eng::FontCache::Use& u : asked)
+            EXPECT_NE(std::find(warmed.begin(), warmed.end(), u), warmed.end())
+                << u.path << " at " << u.pixelSize << (u.bold ? " bold" : "") << " outline " << u.outline << " is not warmed up";
     }
 }
 
