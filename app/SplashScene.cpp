@@ -130,15 +130,6 @@ bool SplashScene::init() {
         if (*next >= sounds->size()) unschedule("splash-sounds");
     }, "splash-sounds");
 
-    // One font a frame too, once the first frames are past: the lobby made at the end lays out
-    // its text without loading glyphs.
-    auto fonts = std::make_shared<std::vector<eng::FontCache::Use>>(eng::FontCache::listed(kFontWarmList));
-    auto nextFont = std::make_shared<size_t>(0);
-    if (!fonts->empty())
-        schedule([this, fonts, nextFont](float) {
-            if (*nextFont < fonts->size()) eng::FontCache::warm((*fonts)[(*nextFont)++]);
-            if (*nextFont >= fonts->size()) unschedule("splash-fonts");
-        }, 0, eng::Scheduler::REPEAT_FOREVER, kFontWarmDelay, "splash-fonts");
 
     for (int i = 0; i < 4; ++i) {
         char name[32];
@@ -182,6 +173,15 @@ void SplashScene::textureLoadedCallBack(eng::Texture2D* texture) {
         toUpload_.push_back(texture);
     }
     if (loadedTextures_++ != 3) return;
+    // One font a frame once the sheets are up: the lobby made at the end lays out its text
+    // without loading glyphs.
+    auto fonts = std::make_shared<std::vector<eng::FontCache::Use>>(eng::FontCache::listed(kFontWarmList));
+    auto nextFont = std::make_shared<size_t>(0);
+    if (!fonts->empty())
+        schedule([this, fonts, nextFont](float) {
+            if (*nextFont < fonts->size()) eng::FontCache::warm((*fonts)[(*nextFont)++]);
+            if (*nextFont >= fonts->size()) unschedule("splash-fonts");
+        }, 0, eng::Scheduler::REPEAT_FOREVER, kFontWarmDelay, "splash-fonts");
     // A sheet that failed to arrive is loaded here, at once.
     for (int i = 0; i < 4; ++i) eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetPlist(i), sheetImage(i));
     char params[96];

@@ -19,6 +19,7 @@ public:
     static constexpr float kMoveOnDelay = 3.0f;
     // The fonts the splash warms up for the lobby (see FontCache::listed).
     static constexpr const char* kFontWarmList = "fonts/warmup.json";
+    // After the last sheet arrives (its upload done by then), well within kMoveOnDelay.
     static constexpr float kFontWarmDelay = 0.5f;
 
     static eng::Ptr<eng::Scene> createScene();
