@@ -35,46 +35,53 @@ bool scan(const uint8_t* data, size_t size, Layout& out) {
     });
 }
 
-inline uint8_t paeth(int a, int b, int c) {
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
 // Rows of 1 filter byte + stride bytes, unfiltered into rows of stride bytes in the same
 // buffer (each row moves left by its index + 1, never over a row still to be read).
 bool unfilter(uint8_t* buf, uint32_t h, size_t stride) {
-    std::vector<uint8_t> cur(stride), zero(stride, 0);
+    std::vector<uint8_t> zero(stride, 0);
     for (uint32_t y = 0; y < h; ++y) {
         const uint8_t* raw = buf + size_t(y) * (stride + 1);
         const uint8_t filter = raw[0];
-        std::memcpy(cur.data(), raw + 1, stride);
-        uint8_t* __restrict dst = buf + size_t(y) * stride;
-        const uint8_t* __restrict src = cur.data();
-        const uint8_t* __restrict up = y ? buf + size_t(y - 1) * stride : zero.data();
-        switch (filter) {
-            case 0: std::memcpy(dst, src, stride); break;
-            case 1:
-                for (size_t x = 0; x < 4; ++x) dst[x] = src[x];
-                for (size_t x = 4; x < stride; ++x) dst[x] = uint8_t(src[x] + dst[x - 4]);
-                break;
-            case 2:
-                for (size_t x = 0; x < stride; ++x) dst[x] = uint8_t(src[x] + up[x]);
-                break;
-            case 3:
-                for (size_t x = 0; x < 4; ++x) dst[x] = uint8_t(src[x] + (up[x] >> 1));
-                for (size_t x = 4; x < stride; ++x) dst[x] = uint8_t(src[x] + ((dst[x - 4] + up[x]) >> 1));
-                break;
-            case 4:
-                for (size_t x = 0; x < 4; ++x) dst[x] = uint8_t(src[x] + up[x]);
-                for (size_t x = 4; x < stride; ++x) dst[x] = uint8_t(src[x] + paeth(dst[x - 4], up[x], up[x - 4]));
-                break;
-            default: return false;
-        }
+        uint8_t* dst = buf + size_t(y) * stride;
+        std::memmove(dst, raw + 1, stride);
+        if (!PngDecoder::unfilterRow(filter, dst, y ? dst - stride : zero.data(), stride)) return false;
     }
     return true;
 }
 
 }  // namespace
+
+bool PngDecoder::unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* up, size_t stride) {
+    uint8_t* __restrict cur = row;
+    const uint8_t* __restrict above = up;
+    switch (filter) {
+        case 0: break;
+        // Per pixel, its four channels side by side: they do not depend on each other.
+        case 1:
+            for (size_t x = 4; x < stride; x += 4)
+                for (size_t k = 0; k < 4; ++k) cur[x + k] = uint8_t(cur[x + k] + cur[x + k - 4]);
+            break;
+        case 2:
+            for (size_t x = 0; x < stride; ++x) cur[x] = uint8_t(cur[x] + above[x]);
+            break;
+        case 3:
+            for (size_t k = 0; k < 4; ++k) cur[k] = uint8_t(cur[k] + (above[k] >> 1));
+            for (size_t x = 4; x < stride; x += 4)
+                for (size_t k = 0; k < 4; ++k) cur[x + k] = uint8_t(cur[x + k] + ((cur[x + k - 4] + above[x + k]) >> 1));
+            break;
+        case 4:
+            for (size_t k = 0; k < 4; ++k) cur[k] = uint8_t(cur[k] + above[k]);
+            for (size_t x = 4; x < stride; x += 4)
+                for (size_t k = 0; k < 4; ++k) {
+                    const int a = cur[x + k - 4], b = above[x + k], c = above[x + k - 4];
+                    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                    cur[x + k] = uint8_t(cur[x + k] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+                }
+            break;
+        default: return false;
+    }
+    return true;
+}
 
 bool PngDecoder::walkChunks(const uint8_t* data, size_t size, uint32_t& w, uint32_t& h,
                             const std::function<bool(size_t, uint32_t)>& idat) {

@@ -31,6 +31,9 @@ public:
     // reached IEND after some image data.
     static bool walkChunks(const uint8_t* data, size_t size, uint32_t& w, uint32_t& h,
                            const std::function<bool(size_t, uint32_t)>& idat);
+    // One RGBA row of stride bytes unfiltered in place with its filter byte; up is the row
+    // above, unfiltered (zeros for the first). False for a filter PNG does not have.
+    static bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* up, size_t stride);
 };
 
 }  // namespace eng

@@ -111,35 +111,8 @@ bool PngRowReader::readRow() {
         if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && chunkLeft_ == 0)) return false;
     }
     const size_t stride = prev_.size();
-    uint8_t* __restrict cur = raw_.data() + 1;
-    const uint8_t* __restrict up = prev_.data();
-    switch (raw_[0]) {
-        case 0: break;
-        // Per pixel, its four channels side by side: they do not depend on each other.
-        case 1:
-            for (size_t x = 4; x < stride; x += 4)
-                for (size_t k = 0; k < 4; ++k) cur[x + k] = uint8_t(cur[x + k] + cur[x + k - 4]);
-            break;
-        case 2:
-            for (size_t x = 0; x < stride; ++x) cur[x] = uint8_t(cur[x] + up[x]);
-            break;
-        case 3:
-            for (size_t k = 0; k < 4; ++k) cur[k] = uint8_t(cur[k] + (up[k] >> 1));
-            for (size_t x = 4; x < stride; x += 4)
-                for (size_t k = 0; k < 4; ++k) cur[x + k] = uint8_t(cur[x + k] + ((cur[x + k - 4] + up[x + k]) >> 1));
-            break;
-        case 4:
-            for (size_t k = 0; k < 4; ++k) cur[k] = uint8_t(cur[k] + up[k]);
-            for (size_t x = 4; x < stride; x += 4)
-                for (size_t k = 0; k < 4; ++k) {
-                    const int a = cur[x + k - 4], b = up[x + k], c = up[x + k - 4];
-                    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-                    const int pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                    cur[x + k] = uint8_t(cur[x + k] + pred);
-                }
-            break;
-        default: return false;
-    }
+    uint8_t* cur = raw_.data() + 1;
+    if (!PngDecoder::unfilterRow(raw_[0], cur, prev_.data(), stride)) return false;
     std::memcpy(prev_.data(), cur, stride);
     ++row_;
     return true;

@@ -34,26 +34,20 @@ bool Renderer::prepare(Node& root, bool bakes, long labelBudget, long bakePixelB
     return tiles && prepareComplete_;
 }
 
-bool Renderer::takeLabelBudget(long cost) {
-    if (!preparing_ || labelBudget_ < 0) return true;
-    if (labelBudget_ == 0) {
+bool Renderer::takeBudget(long& budget, long cost) {
+    if (!preparing_ || budget < 0) return true;
+    // The first item of a call is taken whatever its cost, so every call gets further.
+    if (budget == 0) {
         prepareComplete_ = false;
         return false;
     }
-    labelBudget_ = std::max(0L, labelBudget_ - cost);
+    budget = std::max(0L, budget - cost);
     return true;
 }
 
-bool Renderer::takeBakeBudget(long pixels) {
-    if (!preparing_ || bakeBudget_ < 0) return true;
-    // The first bake of a call is made whatever its size, so every call gets further.
-    if (bakeBudget_ == 0) {
-        prepareComplete_ = false;
-        return false;
-    }
-    bakeBudget_ = std::max(0L, bakeBudget_ - pixels);
-    return true;
-}
+bool Renderer::takeLabelBudget(long cost) { return takeBudget(labelBudget_, cost); }
+
+bool Renderer::takeBakeBudget(long pixels) { return takeBudget(bakeBudget_, pixels); }
 
 void Renderer::pullDirectorView() { designToFrame_ = Director::getInstance()->getDesignToFrameTransform(); }
 

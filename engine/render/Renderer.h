@@ -134,6 +134,8 @@ protected:
     bool preparingBakes_ = false;
     bool prepareReady_ = true;
     size_t prepareBudget_ = 0;
+    // Spends cost from a preparation budget (< 0: none); false once it is spent.
+    bool takeBudget(long& budget, long cost);
     long labelBudget_ = -1;
     long bakeBudget_ = -1;
     bool prepareComplete_ = true;

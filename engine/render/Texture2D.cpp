@@ -48,6 +48,16 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
     return ok;
 }
 
+// The file's bytes, once their header is checked: a tiny file can claim a size whose decoding
+// takes gigabytes. A refusal is said on stderr.
+bool readImageBytes(const std::string& path, uint32_t maxSide, std::vector<uint8_t>& out) {
+    if (!readFile(path, out)) return false;
+    const std::string refusal = imageRefusal(out.data(), out.size(), maxSide);
+    if (refusal.empty()) return true;
+    std::fprintf(stderr, "image: %s not decoded: %s\n", path.c_str(), refusal.c_str());
+    return false;
+}
+
 std::unordered_set<Texture2D*>& registry() {
     static std::unordered_set<Texture2D*> live;
     return live;
@@ -63,15 +73,8 @@ uint32_t Texture2D::decodeCapFor(const std::string& fullPath) {
 
 SDL_Surface* Texture2D::decodeFile(const std::string& fullPath, uint32_t maxSide) {
     if (fullPath.empty()) return nullptr;
-    // The header is checked before a decoder sees the file: a tiny file can claim a size
-    // whose decoding takes gigabytes.
     std::vector<uint8_t> bytes;
-    if (!readFile(fullPath, bytes)) return nullptr;
-    const std::string refusal = imageRefusal(bytes.data(), bytes.size(), maxSide);
-    if (!refusal.empty()) {
-        std::fprintf(stderr, "image: %s not decoded: %s\n", fullPath.c_str(), refusal.c_str());
-        return nullptr;
-    }
+    if (!readImageBytes(fullPath, maxSide, bytes)) return nullptr;
     // PNG (every sheet) from the bytes read above straight into the final format; other
     // kinds through SDL_image.
     if (SDL_Surface* png = PngDecoder::decode(bytes.data(), bytes.size())) return png;
@@ -201,12 +204,7 @@ bool Texture2D::readImageFile(const std::string& fullPath, uint32_t maxSide, flo
     out = FileImage{};
     if (fullPath.empty()) return false;
     std::vector<uint8_t> bytes;
-    if (!readFile(fullPath, bytes)) return false;
-    const std::string refusal = imageRefusal(bytes.data(), bytes.size(), maxSide);
-    if (!refusal.empty()) {
-        std::fprintf(stderr, "image: %s not decoded: %s\n", fullPath.c_str(), refusal.c_str());
-        return false;
-    }
+    if (!readImageBytes(fullPath, maxSide, bytes)) return false;
     PngRowReader rows;
     if (deferLarge && isAtlasSheet(fullPath) && rows.open(bytes.data(), bytes.size())) {
         const int lw = rows.width(), lh = rows.height();
