@@ -15,6 +15,7 @@
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Layer.h"
 #include "engine/nodes/Scale9Sprite.h"
+#include "engine/render/ScenePreparer.h"
 #include "engine/services/MessageBox.h"
 #include "engine/ui/Button.h"
 #include "menus/LobbyScene.h"
@@ -523,7 +524,7 @@ void DailyQuizScene::showGridScene() {
     if (leaving_) return;
     leaving_ = true;
     inputEnabled = false;
-    eng::Director::getInstance()->replaceScene(GridScene::createScene());
+    eng::ScenePreparer::replaceScene(GridScene::createScene());
 #endif
 }
 

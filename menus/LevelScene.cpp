@@ -272,7 +272,8 @@ void LevelScene::selectedItemEvent(eng::Ref*, eng::ListView::EventType type) {
 void LevelScene::showGridScene() {
 #if TAVORA_HAVE_PLAY
     inputEnabled = false;
-    eng::Director::getInstance()->replaceScene(GridScene::createScene());
+    // The board is prepared over the next frames, while the level list still shows.
+    eng::ScenePreparer::replaceScene(GridScene::createScene());
 #endif
 }
 

@@ -303,7 +303,7 @@ void LobbyScene::showLevelScene(float) { eng::Director::getInstance()->replaceSc
 
 void LobbyScene::showGridScene(float) {
 #if TAVORA_HAVE_PLAY
-    eng::Director::getInstance()->replaceScene(GridScene::createScene());
+    eng::ScenePreparer::replaceScene(GridScene::createScene());
 #else
     // Without the grid in this build the category opens in level selection.
     showLevelScene(0);

@@ -12,32 +12,10 @@
 
 namespace {
 
-void run(eng::Ptr<eng::Scene> scene) {
-    eng::Director* d = eng::Director::getInstance();
-    if (d->getRunningScene())
-        d->replaceScene(scene.get());
-    else
-        d->runWithScene(scene.get());
-}
-
 template <class T>
 T* runningLayer() {
     eng::Scene* s = eng::Director::getInstance()->getRunningScene();
     return s ? dynamic_cast<T*>(s->getChildByTag(TvrLayer::kLayerTag)) : nullptr;
-}
-
-// As a tap on the way there would: prepared over the frames before the change, which this
-// command runs until the lobby is on screen.
-// Prepared over the frames before the change, which this runs until the scene is on screen;
-// how many it took.
-int showPrepared(eng::ScriptDriver& driver, eng::Ptr<eng::Scene> s) {
-    eng::Director* d = eng::Director::getInstance();
-    eng::ScenePreparer::replaceScene(s.get());
-    int frames = 0;
-    for (const int most = eng::ScenePreparer::framesFor(d->getFrameSize()) + 2; d->getRunningScene() != s.get() && frames < most; ++frames)
-        driver.stepFrame();
-    if (d->getRunningScene() != s.get()) run(s);
-    return frames;
 }
 
 std::string lobby(eng::ScriptDriver& driver, const eng::CommandLine& c) {
@@ -45,7 +23,7 @@ std::string lobby(eng::ScriptDriver& driver, const eng::CommandLine& c) {
     if (!id.empty() && !PuzzleHelper::isSafePathPart(id)) return eng::JsonReply::error("bad category");
     eng::Ptr<eng::Scene> s = LobbyScene::createScene(id);
     if (!s) return eng::JsonReply::error("cannot build the lobby");
-    const int frames = showPrepared(driver, s);
+    const int frames = eng::ScenePreparer::show(s.get(), [&driver] { driver.stepFrame(); });
     return eng::JsonReply().field("category", id).field("frames", frames).str();
 }
 
@@ -61,7 +39,7 @@ std::string levels(eng::ScriptDriver& driver, const eng::CommandLine& c) {
     ph->setShowAnimUnlocked(c.size() >= 4 && c[3] == "unlock");
     eng::Ptr<eng::Scene> s = LevelScene::createScene(true);
     if (!s) return eng::JsonReply::error("cannot build the level selection");
-    const int frames = showPrepared(driver, s);
+    const int frames = eng::ScenePreparer::show(s.get(), [&driver] { driver.stepFrame(); });
     return eng::JsonReply()
         .field("category", c[1])
         .field("level", int(level))

@@ -5,6 +5,7 @@
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/render/ScenePreparer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/services/SettingsStore.h"
 #include "app/MpbGame.h"
@@ -27,7 +28,7 @@ void ensureSheets() {
     }
 }
 
-std::string openLevel(const eng::CommandLine& c) {
+std::string openLevel(eng::ScriptDriver& driver, const eng::CommandLine& c) {
     if (c.size() < 2) return eng::JsonReply::error("usage: open-level CATEGORY [LEVEL]");
     const std::string category = c[1];
     if (!PuzzleHelper::isSafePathPart(category)) return eng::JsonReply::error("bad category");
@@ -45,16 +46,14 @@ std::string openLevel(const eng::CommandLine& c) {
         return eng::JsonReply::error("cannot load a level of " + category);
     eng::Ptr<eng::Scene> scene = GridScene::createScene();
     if (!scene) return eng::JsonReply::error("cannot build the grid");
-    eng::Director* d = eng::Director::getInstance();
-    if (d->getRunningScene())
-        d->replaceScene(scene.get());
-    else
-        d->runWithScene(scene.get());
+    // As a tap on a level would: prepared over the frames before the change.
+    const int frames = eng::ScenePreparer::show(scene.get(), [&driver] { driver.stepFrame(); });
     eng::JsonReply r;
     r.field("category", category);
     r.field("level", ph->getLevel());
     r.field("levelFile", ph->getLevelFileIndex());
     r.field("words", ph->getTotalWords());
+    r.field("frames", frames);
     return r.str();
 }
 
@@ -135,7 +134,7 @@ std::string cellCentre(const eng::CommandLine& c) {
 }  // namespace
 
 void installGridCommands(eng::ScriptDriver& driver) {
-    driver.registerCommand("open-level", openLevel);
+    driver.registerCommand("open-level", [&driver](const eng::CommandLine& c) { return openLevel(driver, c); });
     driver.registerCommand("grid", gridState);
     driver.registerCommand("cell", cellCentre);
 }

@@ -184,6 +184,10 @@ void report(benchmark::State& state, const std::vector<FrameTime>& frames) {
         overGoal += f.engineMs > kGoalMs;
         overFrame += f.engineMs > kFrameMs;
     }
+    // SCENE_BENCH_FRAMES=1 lists every frame, to see which ones a mean hides.
+    if (std::getenv("SCENE_BENCH_FRAMES"))
+        for (const FrameTime& f : frames)
+            std::fprintf(stderr, "frame engine %.3f raw %.3f%s\n", f.engineMs, f.rawMs, f.drew ? "" : " (nothing drawn)");
     double n = engine.empty() ? 1 : double(engine.size());
     state.counters["frames"] = double(engine.size());
     state.counters["engine_ms"] = engineSum / n;
@@ -210,7 +214,10 @@ void runScene(benchmark::State& state, const std::function<Scene()>& make) {
         for (const auto& c : s.setUp) gGame->untimed(c);
         std::vector<FrameTime> frames;
         gGame->sink = &frames;
-        for (const auto& c : s.measured) gGame->run(c);
+        // SCENE_BENCH_REPEAT=N runs the measured commands N times, so a profile is mostly them.
+        static const int repeat = std::getenv("SCENE_BENCH_REPEAT") ? std::max(1, std::atoi(std::getenv("SCENE_BENCH_REPEAT"))) : 1;
+        for (int k = 0; k < repeat; ++k)
+            for (const auto& c : s.measured) gGame->run(c);
         gGame->sink = nullptr;
         double ms = 0;
         for (const FrameTime& f : frames) ms += f.engineMs;

@@ -73,6 +73,21 @@ void ScenePreparer::replaceScene(Scene* scene, float notBefore) {
     if (!s->isScheduled(kKey, &p)) s->schedule([](float dt) { step(dt); }, &p, 0, false, kKey);
 }
 
+int ScenePreparer::show(Scene* scene, const std::function<void()>& runFrame) {
+    if (!scene) return 0;
+    Director* d = Director::getInstance();
+    Ptr<Scene> keep = scene;
+    replaceScene(scene);
+    int frames = 0;
+    for (const int most = framesFor(d->getFrameSize()) + 2; d->getRunningScene() != scene && frames < most; ++frames) runFrame();
+    if (d->getRunningScene() != scene) {
+        drop();
+        if (d->getRunningScene()) d->replaceScene(scene);
+        else d->runWithScene(scene);
+    }
+    return frames;
+}
+
 void ScenePreparer::drop() {
     Preparation& p = preparation();
     p.scene = nullptr;

@@ -6,6 +6,8 @@
 // and uploads, then bakes, then the picture of the first frame a band of rows a frame. The
 // frame that shows the scene copies that picture and draws only where the scene differs.
 #pragma once
+#include <functional>
+
 #include "engine/core/Types.h"
 
 namespace eng {
@@ -20,6 +22,10 @@ public:
     // draws and there is no wait (a renderer that draws nothing: only the wait). Another
     // call, or any scene change made meanwhile, drops the scene being prepared.
     static void replaceScene(Scene* scene, float notBefore = 0);
+    // As replaceScene, then runs frames (with runFrame) until the scene is on screen, changing
+    // at once if it is not by then; how many frames it ran. For scripts that go straight to a
+    // scene as a tap on the way there would.
+    static int show(Scene* scene, const std::function<void()>& runFrame);
     // The scene being prepared (null when none).
     static Scene* preparing();
     // At most how many frames a preparation runs before the change, at a frame size.

@@ -1169,29 +1169,38 @@ void SdlRenderer::issueCopy(const DrawOp& op) {
     BakeCache::Key k{op.textureId, op.src, op.dst.w, op.dst.h, op.color, op.flip};
     // A bake nobody will ask for again (its tint or size changes every frame): its pixels go
     // straight onto the frame, as the bake and its copy would give them.
-    if (!bakes_.wouldKeep(k) && bakes_.fits(op.dst.w, op.dst.h) && directScaledCopy(op)) {
-        bakes_.drawnInstead(k);
-        if (log_) logScratchBake(op, frame, clip);
-        return;
+    if (!bakes_.wouldKeep(k) && bakes_.fits(op.dst.w, op.dst.h)) {
+        // Scaled with a tint or opacity that changes (a fade) at a size that stays: the size
+        // alone is kept baked, so the frame only tints it, without scaling again.
+        const BakeCache::Key sizeOnly{op.textureId, op.src, op.dst.w, op.dst.h, kWhite, 0};
+        SDL_Texture* sized = nullptr;
+        if (!unit && !op.flip && readableBakes_ && !white(op.color)) {
+            if (bakes_.wouldKeep(sizeOnly)) {
+                const uint64_t madeBefore = bakes_.bakesMade();
+                sized = bakes_.bake(sizeOnly, op.texture);
+                if (bakes_.bakesMade() != madeBefore) {
+                    if (log_ && sized) logBakeMade(sizeOnly, op.texture, sized);
+                    bound_ = reinterpret_cast<SDL_Texture*>(~uintptr_t(0));
+                    bind(frame);
+                    setClip(clip);
+                }
+            } else {
+                bakes_.drawnInstead(sizeOnly);
+            }
+        }
+        const bool drawn = sized ? directScaledCopy(op, sized, SDL_Rect{0, 0, op.dst.w, op.dst.h})
+                                 : directScaledCopy(op, op.texture, op.src);
+        if (drawn) {
+            bakes_.drawnInstead(k);
+            if (log_) logScratchBake(op, frame, clip);
+            return;
+        }
     }
     const uint64_t madeBefore = bakes_.bakesMade();
     SDL_Texture* baked = bakes_.bake(k, op.texture);
     const bool made = bakes_.bakesMade() != madeBefore;
-    if (log_ && baked && made) {
-        // A bake made now, as calls, so a replay does the same work; a kept one costs nothing.
-        SdlCall t;
-        t.kind = SdlCall::Kind::Target, t.texture = bakes_.lastDrawnInto();
-        log_->push_back(t);
-        SdlCall c;
-        c.kind = SdlCall::Kind::Copy, c.texture = op.texture, c.src = op.src, c.dst = {0, 0, op.dst.w, op.dst.h};
-        c.blend = SDL_BLENDMODE_NONE, c.color = op.color, c.flip = op.flip;
-        log_->push_back(c);
-        if (bakes_.lastReadBack()) {
-            SdlCall back;
-            back.kind = SdlCall::Kind::ReadBack, back.texture = baked, back.src = back.dst = c.dst;
-            log_->push_back(back);
-        }
-    }
+    // A kept one costs nothing.
+    if (log_ && baked && made) logBakeMade(k, op.texture, baked);
     // A kept bake handed out as it is left the target alone; one made now drew elsewhere.
     if (made || !baked) {
         bound_ = reinterpret_cast<SDL_Texture*>(~uintptr_t(0));
@@ -1200,6 +1209,21 @@ void SdlRenderer::issueCopy(const DrawOp& op) {
     }
     if (baked) copy(baked, {0, 0, op.dst.w, op.dst.h}, op.dst, op.blend, kWhite);
     else copy(op.texture, op.src, op.dst, op.blend, op.color, op.flip);
+}
+
+void SdlRenderer::logBakeMade(const BakeCache::Key& k, SDL_Texture* source, SDL_Texture* baked) {
+    SdlCall t;
+    t.kind = SdlCall::Kind::Target, t.texture = bakes_.lastDrawnInto();
+    log_->push_back(t);
+    SdlCall c;
+    c.kind = SdlCall::Kind::Copy, c.texture = source, c.src = k.src, c.dst = {0, 0, k.w, k.h};
+    c.blend = SDL_BLENDMODE_NONE, c.color = k.color, c.flip = k.flip;
+    log_->push_back(c);
+    if (bakes_.lastReadBack()) {
+        SdlCall back;
+        back.kind = SdlCall::Kind::ReadBack, back.texture = baked, back.src = back.dst = c.dst;
+        log_->push_back(back);
+    }
 }
 
 void SdlRenderer::logScratchBake(const DrawOp& op, SDL_Texture* frame, const SDL_Rect& clip) {
@@ -1237,15 +1261,14 @@ void SdlRenderer::logScratchBake(const DrawOp& op, SDL_Texture* frame, const SDL
     log_->push_back(last);
 }
 
-bool SdlRenderer::directScaledCopy(const DrawOp& op) {
-    if (!op.texture || op.flip || (op.blend != SDL_BLENDMODE_NONE && op.blend != SDL_BLENDMODE_BLEND)) return false;
+bool SdlRenderer::directScaledCopy(const DrawOp& op, SDL_Texture* from, const SDL_Rect& src) {
+    if (!from || op.flip || (op.blend != SDL_BLENDMODE_NONE && op.blend != SDL_BLENDMODE_BLEND)) return false;
     if (!frameSurface() || bound_ != nullptr) return false;
     Uint32 format = 0;
     int access = 0, tw = 0, th = 0;
-    if (SDL_QueryTexture(op.texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+    if (SDL_QueryTexture(from, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
         format != SDL_PIXELFORMAT_ARGB8888)
         return false;
-    const SDL_Rect& src = op.src;
     if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > tw || src.y + src.h > th) return false;
     SDL_Rect at;
     uint32_t* px = directTarget(op.dst, at);
@@ -1253,14 +1276,14 @@ bool SdlRenderer::directScaledCopy(const DrawOp& op) {
     if (!nonEmpty(at)) return true;
     void* tp = nullptr;
     int tpitch = 0;
-    if (SDL_LockTexture(op.texture, nullptr, &tp, &tpitch) != 0) return false;
+    if (SDL_LockTexture(from, nullptr, &tp, &tpitch) != 0) return false;
     const uint32_t* sp = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(tp) + static_cast<ptrdiff_t>(src.y) * tpitch) + src.x;
     const int pitch = frameSurface()->pitch;
     uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(at.y) * pitch) + at.x;
     ++stats_.softBlits;
     softblit::scaleModulatedOnto(d, pitch, op.dst.w, op.dst.h, at.x - op.dst.x, at.y - op.dst.y, at.w, at.h, sp, tpitch, src.w,
                                  src.h, op.color.r, op.color.g, op.color.b, op.color.a, op.blend == SDL_BLENDMODE_BLEND);
-    SDL_UnlockTexture(op.texture);
+    SDL_UnlockTexture(from);
     return true;
 }
 

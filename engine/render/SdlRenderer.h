@@ -189,9 +189,12 @@ private:
                     uint8_t flip);
     bool directFill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode);
     // A scaled or tinted copy as its bake and the bake's copy would draw it, straight onto the
-    // frame within the bound clip; logScratchBake logs the calls of that bake and copy.
-    bool directScaledCopy(const DrawOp& op);
+    // frame within the bound clip, from `from`'s region src (the op's own texture and source,
+    // or a kept bake of its size alone); logScratchBake logs the calls of that bake and copy.
+    bool directScaledCopy(const DrawOp& op, SDL_Texture* from, const SDL_Rect& src);
     void logScratchBake(const DrawOp& op, SDL_Texture* frame, const SDL_Rect& clip);
+    // A bake just made, as the calls that made it, so a replay does the same work.
+    void logBakeMade(const BakeCache::Key& k, SDL_Texture* source, SDL_Texture* baked);
     // Blended textured triangles of one colour: SDL rasterises them unblended and white into a
     // cleared scratch frame (several times faster than its blended path), the compositor
     // modulates and blends the result as SDL's blended path would.

@@ -157,8 +157,8 @@ __attribute__((target("avx2"))) void copyBlendAvx2(uint32_t* dst, int dstPitch, 
 // d*inva/255 exactly, for d*inva <= 65535: (x * 0x8081) >> 23.
 inline __m128i div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
 
-// A scaled row, eight gathered pixels at a time, every channel times its modulation / 255;
-// returns how far it got.
+// A scaled row, eight gathered pixels at a time (col null: eight in a row, 1:1), every channel
+// times its modulation / 255; returns how far it got.
 __attribute__((target("avx2"))) int scaleRowAvx2(uint32_t* d, const uint32_t* s, const int* col, int w, const uint32_t m[4]) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i mod = _mm256_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
@@ -171,7 +171,7 @@ __attribute__((target("avx2"))) int scaleRowAvx2(uint32_t* d, const uint32_t* s,
     int x = 0;
     for (; x + 8 <= w; x += 8) {
         // Loaded one by one: the processor's gather is slower here than plain loads.
-        const __m256i p = _mm256_setr_epi32(static_cast<int>(s[col[x]]), static_cast<int>(s[col[x + 1]]), static_cast<int>(s[col[x + 2]]),
+        const __m256i p = !col ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)) : _mm256_setr_epi32(static_cast<int>(s[col[x]]), static_cast<int>(s[col[x + 1]]), static_cast<int>(s[col[x + 2]]),
                                             static_cast<int>(s[col[x + 3]]), static_cast<int>(s[col[x + 4]]), static_cast<int>(s[col[x + 5]]),
                                             static_cast<int>(s[col[x + 6]]), static_cast<int>(s[col[x + 7]]));
         const __m256i lo = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), mod), magic), 7);
@@ -315,10 +315,13 @@ namespace {
 // SDL's nearest sampling: where each destination column (or row) reads from.
 inline int sourceIndex(uint32_t inc, int i) { return static_cast<int>((inc / 2 + static_cast<uint32_t>(i) * inc) >> 16); }
 
-// One scaled row: s read at col[0..w), every channel times m / 255 (m all 255: as it is).
+// One scaled row: s read at col[0..w) (col null: s[0..w)), every channel times m / 255 (m all
+// 255: as it is).
 void scaleRow(uint32_t* d, const uint32_t* s, const int* col, int w, const uint32_t m[4], bool plain, bool avx2) {
     if (plain) {
-        for (int x = 0; x < w; ++x) d[x] = s[col[x]];
+        if (!col) std::memcpy(d, s, static_cast<size_t>(w) * 4);
+        else
+            for (int x = 0; x < w; ++x) d[x] = s[col[x]];
         return;
     }
     int x = 0;
@@ -329,8 +332,9 @@ void scaleRow(uint32_t* d, const uint32_t* s, const int* col, int w, const uint3
                                       static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
                                       static_cast<short>(m[1]), static_cast<short>(m[0]));
     for (; x + 4 <= w; x += 4) {
-        const __m128i p = _mm_set_epi32(static_cast<int>(s[col[x + 3]]), static_cast<int>(s[col[x + 2]]),
-                                        static_cast<int>(s[col[x + 1]]), static_cast<int>(s[col[x]]));
+        const __m128i p = !col ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x))
+                               : _mm_set_epi32(static_cast<int>(s[col[x + 3]]), static_cast<int>(s[col[x + 2]]),
+                                               static_cast<int>(s[col[x + 1]]), static_cast<int>(s[col[x]]));
         const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), mod));
         const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), mod));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
@@ -339,7 +343,7 @@ void scaleRow(uint32_t* d, const uint32_t* s, const int* col, int w, const uint3
     (void)avx2;
 #endif
     for (; x < w; ++x) {
-        const uint32_t p = s[col[x]];
+        const uint32_t p = col ? s[col[x]] : s[x];
         uint32_t out = 0;
         for (int c = 0; c < 4; ++c) out |= (((p >> (8 * c)) & 0xff) * m[c] / 255) << (8 * c);
         d[x] = out;
@@ -372,17 +376,20 @@ void scaleModulatedOnto(uint32_t* dst, int dstPitch, int fullW, int fullH, int x
     column.resize(static_cast<size_t>(w));
     line.resize(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x) column[static_cast<size_t>(x)] = sourceIndex(incx, x0 + x);
+    // Columns 1:1 (a bake of the size alone, tinted here): read in a row.
+    const bool unitX = fullW == srcW;
+    const int* col = unitX ? nullptr : column.data();
     const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
     const uint32_t m[4] = {b, g, r, a};
     const bool avx2 = usesAvx2();
     for (int y = 0; y < h; ++y) {
         uint32_t* d = rowAt(dst, dstPitch, y);
-        const uint32_t* s = rowAt(src, srcPitch, sourceIndex(incy, y0 + y));
+        const uint32_t* s = rowAt(src, srcPitch, sourceIndex(incy, y0 + y)) + (unitX ? x0 : 0);
         if (!blend) {
-            scaleRow(d, s, column.data(), w, m, plain, avx2);
+            scaleRow(d, s, col, w, m, plain, avx2);
             continue;
         }
-        scaleRow(line.data(), s, column.data(), w, m, plain, avx2);
+        scaleRow(line.data(), s, col, w, m, plain, avx2);
         copyBlend(d, dstPitch, line.data(), w * 4, w, 1);
     }
 }

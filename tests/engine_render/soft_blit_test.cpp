@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -223,6 +224,48 @@ TEST_P(SoftBlitTest, ScaledModulatedCopiesGiveSdlsPixels) {
     SDL_SetRenderTarget(sdl.renderer, nullptr);
     SDL_DestroyTexture(into);
     SDL_DestroyTexture(t);
+}
+
+// A part of a scaled, tinted copy put onto a frame gives that part of the whole copy put on
+// it, for columns read 1:1 (a bake of the size alone, tinted on the frame) and scaled ones.
+TEST_P(SoftBlitTest, PartsOfAScaledCopyOntoTheFrameGiveThePixelsOfTheWhole) {
+    std::mt19937 rng(21);
+    struct Case {
+        const char* name;
+        int srcW, srcH, fullW, fullH;
+    };
+    const Case cases[] = {
+        {"1:1 columns and rows", 152, 162, 152, 162},
+        {"1:1 columns, rows scaled", 90, 40, 90, 77},
+        {"shrunk", 168, 179, 152, 162},
+        {"grown", 33, 21, 101, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> src = randomPixels(rng, static_cast<size_t>(c.srcW) * c.srcH);
+        const std::vector<uint32_t> frame = randomPixels(rng, static_cast<size_t>(c.fullW) * c.fullH);
+        for (int round = 0; round < 20; ++round) {
+            const uint8_t r = static_cast<uint8_t>(rng()), g = static_cast<uint8_t>(rng()), b = static_cast<uint8_t>(rng());
+            const uint8_t a = round % 4 == 0 ? 255 : static_cast<uint8_t>(rng());
+            const bool blend = round % 3 != 0;
+            // The whole picture, then put on the frame.
+            std::vector<uint32_t> whole(frame.size());
+            softblit::scaleModulated(whole.data(), c.fullW * 4, c.fullW, c.fullH, src.data(), c.srcW * 4, c.srcW, c.srcH, r, g, b, a);
+            std::vector<uint32_t> want = frame;
+            if (blend) softblit::copyBlendScalar(want.data(), c.fullW * 4, whole.data(), c.fullW * 4, c.fullW, c.fullH);
+            else want = whole;
+            // Four parts of it, straight onto the frame.
+            std::vector<uint32_t> got = frame;
+            const int cx = 1 + static_cast<int>(rng() % static_cast<unsigned>(c.fullW - 1));
+            const int cy = 1 + static_cast<int>(rng() % static_cast<unsigned>(c.fullH - 1));
+            const SDL_Rect parts[] = {{0, 0, cx, cy}, {cx, 0, c.fullW - cx, cy}, {0, cy, cx, c.fullH - cy}, {cx, cy, c.fullW - cx, c.fullH - cy}};
+            for (const SDL_Rect& part : parts)
+                softblit::scaleModulatedOnto(&got[static_cast<size_t>(part.y) * c.fullW + part.x], c.fullW * 4, c.fullW, c.fullH,
+                                             part.x, part.y, part.w, part.h, src.data(), c.srcW * 4, c.srcW, c.srcH, r, g, b, a, blend);
+            const size_t at = firstDifference(want, got);
+            ASSERT_EQ(at, want.size()) << "round " << round << ", pixel " << at % c.fullW << "," << at / c.fullW;
+        }
+    }
 }
 
 // Textured triangles, SDL's (drawn unblended on its software renderer, as the compositor has
@@ -450,6 +493,43 @@ TEST_F(CompositorFrameTest, RandomOpListsGiveTheirReplaysPixels) {
         });
         if (HasFatalFailure()) return;
     }
+}
+
+// A scaled sprite fading in at a size that stays (a tile flying in): its size is baked once and
+// kept, each frame only tints it, and every frame has the pixels of SDL's scaled, faded copy.
+TEST_F(CompositorFrameTest, AScaledSpriteFadingInKeepsItsSizeBakedAndGivesTheReplaysPixels) {
+    const int W = 240, H = 200;
+    setFrame(W, H, static_cast<float>(W), static_cast<float>(H));
+    std::mt19937 rng(8);
+    const int tw = 84, th = 90;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(s);
+    const std::vector<uint32_t> px = randomPixels(rng, static_cast<size_t>(tw) * th);
+    for (int y = 0; y < th; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, &px[static_cast<size_t>(y) * tw], static_cast<size_t>(tw) * 4);
+    Ptr<Texture2D> t = Texture2D::createWithSurface(s);
+    ASSERT_TRUE(t);
+    renderer->setDesignToFrame(AffineTransform());
+    for (int f = 0; f < 6; ++f) {
+        SCOPED_TRACE(f);
+        expectReplayGivesSamePixels([&] {
+            renderer->beginFrame({30, 60, 90, 255});
+            for (int k = 0; k < 2; ++k) {
+                TexQuad q;
+                q.texture = t.get();
+                q.src = Rect(0, 0, static_cast<float>(tw), static_cast<float>(th));
+                q.local = Rect(10.0f + 110.0f * static_cast<float>(k) + static_cast<float>(f), 20.0f + 7.0f * static_cast<float>(f),
+                               76, 81);
+                q.color = {255, static_cast<uint8_t>(200 + k * 40), 255, static_cast<uint8_t>(30 + 40 * f)};
+                renderer->drawQuad(AffineTransform(), q);
+            }
+            renderer->endFrame();
+        });
+        if (HasFatalFailure()) return;
+        renderer->invalidateFrame();
+    }
+    // The size alone, once: the faded, tinted copies change every frame and are never kept.
+    EXPECT_EQ(renderer->bakes().keptCount(), 1u);
 }
 
 // The test scene (labels, nine-slices, stencils with masks, a kept layer in later frames):
