@@ -209,22 +209,27 @@ struct Scene {
 
 void runScene(benchmark::State& state, const std::function<Scene()>& make) {
     std::vector<FrameTime> all;
+    uint64_t shifted = 0;
     for (auto _ : state) {
         Scene s = make();
         for (const auto& c : s.setUp) gGame->untimed(c);
         std::vector<FrameTime> frames;
         gGame->sink = &frames;
+        const uint64_t shiftedBefore = gGame->renderer->stats().shiftedFrames;
         // SCENE_BENCH_REPEAT=N runs the measured commands N times, so a profile is mostly them.
         static const int repeat = std::getenv("SCENE_BENCH_REPEAT") ? std::max(1, std::atoi(std::getenv("SCENE_BENCH_REPEAT"))) : 1;
         for (int k = 0; k < repeat; ++k)
             for (const auto& c : s.measured) gGame->run(c);
         gGame->sink = nullptr;
+        shifted += gGame->renderer->stats().shiftedFrames - shiftedBefore;
         double ms = 0;
         for (const FrameTime& f : frames) ms += f.engineMs;
         state.SetIterationTime(ms / 1000);
         all.insert(all.end(), frames.begin(), frames.end());
     }
     report(state, all);
+    // Scrolled frames made by moving the last frame's pixels.
+    state.counters["shifted"] = double(shifted);
 }
 
 // Swipe from the first to the last cell of a word of the running grid.

@@ -43,6 +43,7 @@ struct RenderStats {
     uint64_t partialFrames = 0;  // frames drawn again only where they changed (or not at all)
     uint64_t redrawnPixels = 0;  // pixels cleared and drawn again
     uint64_t softBlits = 0;      // copies and fills the compositor did instead of SDL
+    uint64_t shiftedFrames = 0;  // scrolled frames made by moving the last one's pixels
 };
 
 class Renderer {
@@ -64,6 +65,18 @@ public:
     const AffineTransform& getDesignToFrame() const { return designToFrame_; }
     // Frame pixels per design unit (the larger axis), for rendering text and gradients sharp.
     float getPixelScale() const;
+    // Frame pixels (y up) added to where everything drawn lands until popped: scrolled content
+    // put on whole pixels, so one scroll frame is the last one moved by whole rows.
+    void pushPixelOffset(Vec2 d) {
+        offsetStack_.push_back(pixelOffset_);
+        pixelOffset_ = Vec2(pixelOffset_.x + d.x, pixelOffset_.y + d.y);
+    }
+    void popPixelOffset() {
+        if (offsetStack_.empty()) return;
+        pixelOffset_ = offsetStack_.back();
+        offsetStack_.pop_back();
+    }
+    Vec2 getPixelOffset() const { return pixelOffset_; }
 
     // Primitives; nodeToWorld maps node space to design space.
     virtual void drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q) { ++stats_.quads; }
@@ -129,6 +142,8 @@ protected:
     virtual bool finishPrepare() { return true; }
 
     AffineTransform designToFrame_;
+    Vec2 pixelOffset_;
+    std::vector<Vec2> offsetStack_;
     bool fixedView_ = false;
     bool preparing_ = false;
     bool preparingBakes_ = false;

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/render/DirtyRects.h"
 #include "engine/render/PngDecoder.h"
+#include "engine/render/ScrollShift.h"
 #include "engine/render/SoftBlit.h"
 #include "engine/render/Texture2D.h"
 
@@ -43,6 +45,11 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
 }
 // A clip (or none) narrowed to a rectangle.
 SDL_Rect narrow(const SDL_Rect& clip, const SDL_Rect& r) { return hasClip(clip) ? intersect(clip, r) : r; }
+int64_t pixelsOf(const std::vector<SDL_Rect>& rects) {
+    int64_t n = 0;
+    for (const SDL_Rect& r : rects) n += int64_t(r.w) * r.h;
+    return n;
+}
 bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 bool white(const SDL_Color& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
 
@@ -155,6 +162,17 @@ void replaySdlCalls(SDL_Renderer* r, const std::vector<SdlCall>& calls) {
             case SdlCall::Kind::Target:
                 SDL_SetRenderTarget(r, c.texture);
                 break;
+            case SdlCall::Kind::Move: {
+                std::vector<uint32_t> px(static_cast<size_t>(c.src.w) * c.src.h);
+                if (SDL_RenderReadPixels(r, &c.src, SDL_PIXELFORMAT_ARGB8888, px.data(), c.src.w * 4) != 0) break;
+                SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, c.src.w, c.src.h);
+                if (!t) break;
+                SDL_UpdateTexture(t, nullptr, px.data(), c.src.w * 4);
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+                SDL_RenderCopy(r, t, nullptr, &c.dst);
+                SDL_DestroyTexture(t);
+                break;
+            }
             case SdlCall::Kind::ReadBack: {
                 std::vector<uint32_t> px(static_cast<size_t>(c.src.w) * c.src.h);
                 if (SDL_RenderReadPixels(r, &c.src, SDL_PIXELFORMAT_ARGB8888, px.data(), c.src.w * 4) == 0)
@@ -254,7 +272,7 @@ void SdlRenderer::clearTargets() {
 AffineTransform SdlRenderer::pixelTransform(const AffineTransform& nodeToWorld) const {
     // Frame pixels are y up; SDL's are y down.
     const AffineTransform& v = designToFrame_;
-    AffineTransform flipped{v.a, -v.b, v.c, -v.d, v.tx, frame_.height - v.ty};
+    AffineTransform flipped{v.a, -v.b, v.c, -v.d, v.tx + pixelOffset_.x, frame_.height - v.ty - pixelOffset_.y};
     return flipped.concat(nodeToWorld);
 }
 
@@ -279,6 +297,8 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     geo_.clear();
     open_.clear();
     scissors_.clear();
+    pixelOffset_ = Vec2();
+    offsetStack_.clear();
 }
 
 void SdlRenderer::record(DrawOp& op) {
@@ -750,9 +770,21 @@ void SdlRenderer::issueFrame() {
     // The target still shows the last frame, clear and all.
     const bool lastShown = !full;
     RedrawPlan plan;
+    ShiftPlan shift;
     if (!full) {
         plan = planRedraw(changedBoxes(lastOps_, lastGeo_, ops_, geo_), uncutBoxes(ops_), W, H);
         full = plan.full;
+        // Scrolled: the last frame's pixels moved, and only what that leaves wrong drawn.
+        // Moving a row costs about a fifth of drawing it again.
+        const int64_t planned = full ? int64_t(W) * H : pixelsOf(plan.rects);
+        if (planned > int64_t(W) * H / 4 && target == nullptr && frameSurface()) {
+            shift = planShift(lastOps_, lastGeo_, ops_, geo_);
+            if (shift.ok) {
+                RedrawPlan rest = planRedraw(shift.redraw, uncutBoxes(ops_), W, H);
+                shift.ok = !rest.full && pixelsOf(rest.rects) + int64_t(shift.kept.w) * shift.kept.h / 5 < planned;
+                if (shift.ok) plan = rest, full = false;
+            }
+        }
     }
     // SDL's own target state may have moved (the window presents between frames).
     bound_ = reinterpret_cast<SDL_Texture*>(~uintptr_t(0));
@@ -781,6 +813,11 @@ void SdlRenderer::issueFrame() {
         changedRects_.assign(1, whole);
     } else if (!plan.rects.empty()) {
         changedRects_ = plan.rects;
+        if (shift.ok) {
+            moveRows(shift.kept, shift.dy);
+            changedRects_.push_back(shift.kept);
+            ++stats_.shiftedFrames;
+        }
         for (const SDL_Rect& r : plan.rects) {
             setClip(r);
             if (base) copy(layer_, r, r, SDL_BLENDMODE_NONE, kWhite);
@@ -810,6 +847,34 @@ void SdlRenderer::issueFrame() {
     if (picture_ && pictureFrame_ + 600 < frameNo_) dropPicture();
     wholeNext_ = false;
     lastTarget_ = target;
+}
+
+void SdlRenderer::moveRows(const SDL_Rect& kept, int dy) {
+    setClip(kNoClip);
+    SDL_Rect at;
+    uint32_t* px = directTarget(kept, at);
+    if (!px || !sameRect(at, kept)) return;
+    const int pitch = frameSurface()->pitch;
+    auto row = [&](int y) { return reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(kept.x) * 4; };
+    const size_t bytes = static_cast<size_t>(kept.w) * 4;
+    // Each row read before the move overwrites it. Moved down, whole rows go dy at a time
+    // from the bottom, each band in one forward copy (faster than row by row backwards).
+    if (dy > 0 && bytes == static_cast<size_t>(pitch))
+        for (int end = kept.y + kept.h; end > kept.y; end -= dy) {
+            const int from = std::max(kept.y, end - dy);
+            std::memmove(row(from), row(from - dy), bytes * static_cast<size_t>(end - from));
+        }
+    else if (dy > 0)
+        for (int y = kept.y + kept.h - 1; y >= kept.y; --y) std::memmove(row(y), row(y - dy), bytes);
+    else
+        for (int y = kept.y; y < kept.y + kept.h; ++y) std::memmove(row(y), row(y - dy), bytes);
+    if (log_) {
+        SdlCall call;
+        call.kind = SdlCall::Kind::Move;
+        call.src = SDL_Rect{kept.x, kept.y - dy, kept.w, kept.h};
+        call.dst = kept;
+        log_->push_back(std::move(call));
+    }
 }
 
 bool SdlRenderer::issueFromPicture() {

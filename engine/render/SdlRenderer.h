@@ -26,8 +26,9 @@ namespace eng {
 
 // One SDL drawing call as the renderer issued it, for replaying the same pixel work raw.
 struct SdlCall {
-    // ReadBack: the current target's pixels at src into texture at dst.
-    enum class Kind : uint8_t { Copy, Fill, Geometry, ClipRect, Target, ReadBack };
+    // ReadBack: the current target's pixels at src into texture at dst. Move: the current
+    // target's pixels at src put at dst (the same size), as SDL would: through a texture.
+    enum class Kind : uint8_t { Copy, Fill, Geometry, ClipRect, Target, ReadBack, Move };
     Kind kind = Kind::Copy;
     SDL_Texture* texture = nullptr;  // Target: the render target (null: the renderer's own)
     SDL_Rect src{}, dst{};  // Copy, ReadBack: both; Fill: dst; ClipRect: dst (w 0: none)
@@ -163,6 +164,8 @@ private:
     void dropPicture();
     // Clears and draws the recorded steps over the rectangles of a plan.
     void issueRects(const std::vector<SDL_Rect>& rects);
+    // Moves the frame's rows of `kept` from dy rows above (below, dy < 0) onto it.
+    void moveRows(const SDL_Rect& kept, int dy);
     // Leading steps two op lists share, ending outside any masked group.
     size_t commonPrefix(const std::vector<DrawOp>& a, const DrawGeometry& ga, const std::vector<DrawOp>& b,
                         const DrawGeometry& gb) const;

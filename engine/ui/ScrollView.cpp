@@ -437,7 +437,15 @@ void ScrollView::visit(Renderer& r, const AffineTransform& parentToWorld, bool p
         // Unturned, the view is a rectangle of the frame: the renderer's scissor keeps exactly
         // the pixels a stencil of the view would, without an offscreen pass.
         r.pushScissor(toWorld, view);
+        // The content on whole frame pixels: a frame scrolled from the last one is then that
+        // one moved by whole rows, which the renderer can move instead of drawing again.
+        const AffineTransform& v = r.getDesignToFrame();
+        const AffineTransform inner = toWorld.concat(inner_->getNodeToParentTransform());
+        const Vec2 off = r.getPixelOffset();
+        const float fx = v.a * inner.tx + v.c * inner.ty + v.tx + off.x, fy = v.b * inner.tx + v.d * inner.ty + v.ty + off.y;
+        r.pushPixelOffset(Vec2(std::round(fx) - fx, std::round(fy) - fy));
         Widget::visit(r, parentToWorld, parentDirty);
+        r.popPixelOffset();
         r.popScissor();
         return;
     }

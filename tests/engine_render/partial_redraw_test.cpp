@@ -16,6 +16,8 @@
 #include "engine/render/ScenePreparer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/ui/ScrollView.h"
 
 #include <algorithm>
 
@@ -102,6 +104,69 @@ TEST_P(PartialRedrawTest, EveryFrameHasThePixelsOfAWholeRedraw) {
     const RenderStats& s = renderer->stats();
     EXPECT_GE(s.partialFrames, static_cast<uint64_t>(frames / 2));
     EXPECT_LT(s.redrawnPixels, static_cast<uint64_t>(frames) * c.w * c.h / 2);
+    d->reset();
+}
+
+// A list scrolled frame after frame by amounts that are not whole pixels, down and back up, under
+// a button and beside its scroll bar: most frames only move the last frame's pixels and draw
+// what came into view, and every frame has the pixels of a whole redraw.
+TEST_P(PartialRedrawTest, AScrolledListMovesTheLastFramesPixelsAndEqualsAWholeRedraw) {
+    const PartialCase& c = GetParam();
+    auto whole = partialBesideWhole(c);
+    ASSERT_TRUE(whole);
+    Director* d = Director::getInstance();
+    SDL_Surface* px = SDL_CreateRGBSurfaceWithFormat(0, 48, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(px);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            static_cast<uint32_t*>(px->pixels)[y * px->pitch / 4 + x] =
+                (x + y) % 11 == 0 ? 0x00000000u : 0xff000000u | uint32_t(x * 5) << 16 | uint32_t(y * 5) << 8 | 0x80;
+    Ptr<Texture2D> tile = Texture2D::createWithSurface(px);
+    ASSERT_TRUE(tile);
+    // As wide as the frame (its rows moved in whole bands) and narrower (row by row).
+    for (const float width : {640.0f, 560.0f}) {
+        SCOPED_TRACE(width);
+        auto scene = Scene::create();
+        scene->addChild(LayerColor::create({24, 30, 44, 255}).get());
+        auto list = ScrollView::create();
+        list->setContentSize({width, 760});
+        list->setPosition({(640 - width) / 2, 180});
+        list->setInnerContainerSize({width, 2600});
+        for (int i = 0; i < 26; ++i) {
+            const float y = 2600.0f - 100.0f * static_cast<float>(i + 1);
+            auto row = LayerColor::create({static_cast<uint8_t>(60 + i * 7), 90, 140, 255}, width - 40, 84);
+            row->setPosition({20, y});
+            list->addChild(row.get());
+            auto icon = Sprite::createWithTexture(tile.get());
+            icon->setPosition({70, y + 42});
+            icon->setColor({255, static_cast<uint8_t>(150 + i * 4), 255});
+            list->addChild(icon.get());
+            auto name = Label::createWithTTF("Row " + std::to_string(i), RenderTestScene::kFont, 30);
+            name->setPosition({260, y + 42});
+            list->addChild(name.get());
+        }
+        scene->addChild(list.get());
+        auto button = Sprite::createWithTexture(tile.get());
+        button->setPosition({520, 300});
+        button->setScale(2.0f);
+        scene->addChild(button.get());
+        if (d->getRunningScene()) d->replaceScene(scene.get());
+        else d->runWithScene(scene.get());
+        const uint64_t before = renderer->stats().shiftedFrames;
+        const int frames = 60;
+        for (int f = 0; f < frames; ++f) {
+            const float t = static_cast<float>(f < 35 ? f : 70 - f);
+            list->jumpToOffset({0, t * 23.7f});
+            d->mainLoop(1.0f / 60);
+            expectSameAsWhole(scene.get(), *whole, f);
+            if (HasFatalFailure()) return;
+        }
+        // Unbaked, SDL scales the frame's copies itself, and how a clip cuts them changes their
+        // pixels: those frames are drawn again, never moved.
+        const uint64_t shifted = renderer->stats().shiftedFrames - before;
+        if (c.baking) EXPECT_GE(shifted, static_cast<uint64_t>(frames / 2));
+        else EXPECT_EQ(shifted, 0u);
+    }
     d->reset();
 }
 
