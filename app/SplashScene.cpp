@@ -155,6 +155,12 @@ void SplashScene::onExit() {
 std::string SplashScene::sheetPlist(int i) { return "game-" + std::to_string(i) + ".plist"; }
 std::string SplashScene::sheetImage(int i) { return "game-" + std::to_string(i) + ".png"; }
 
+void SplashScene::loadSheets() {
+    eng::SpriteFrameCache* cache = eng::SpriteFrameCache::getInstance();
+    for (int i = 0; i < 4; ++i)
+        if (!cache->isSpriteFramesWithFileLoaded(sheetPlist(i))) cache->addSpriteFramesWithFile(sheetPlist(i), sheetImage(i));
+}
+
 void SplashScene::onKeyReleased(int keyCode) {
     if (keyCode == int(eng::EventKeyboard::KeyCode::KEY_BACK)) eng::Director::getInstance()->end();
 }
@@ -183,7 +189,7 @@ void SplashScene::textureLoadedCallBack(eng::Texture2D* texture) {
             if (*nextFont >= fonts->size()) unschedule("splash-fonts");
         }, 0, eng::Scheduler::REPEAT_FOREVER, kFontWarmDelay, "splash-fonts");
     // A sheet that failed to arrive is loaded here, at once.
-    for (int i = 0; i < 4; ++i) eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetPlist(i), sheetImage(i));
+    loadSheets();
     char params[96];
     std::snprintf(params, sizeof params, "{\"user_country\":\"%s\"}", PCGetCountryCode().c_str());
     PCTrackFirebaseEvent("game_started", params);

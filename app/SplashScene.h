@@ -38,6 +38,9 @@ public:
     // The game's sheet i: its atlas and its image.
     static std::string sheetPlist(int i);
     static std::string sheetImage(int i);
+    // The game's sheets, loaded at once where they are not yet (one that failed to arrive, a
+    // script that goes to a screen before the splash is done).
+    static void loadSheets();
 
     // The achievement checks the end of the splash runs for a session number, in order.
     static std::vector<std::string> achievementChecksFor(int userSession);

@@ -1,6 +1,7 @@
 // MenuAutomation.cpp: lobby, levels and menu-dialog for scripts that test the menus.
 #include "menus/MenuAutomation.h"
 
+#include "app/SplashScene.h"
 #include "content/PuzzleHelper.h"
 #include "engine/automation/JsonReply.h"
 #include "engine/automation/ScriptDriver.h"
@@ -21,6 +22,7 @@ T* runningLayer() {
 std::string lobby(eng::ScriptDriver& driver, const eng::CommandLine& c) {
     const std::string id = c.size() >= 2 ? c[1] : "";
     if (!id.empty() && !PuzzleHelper::isSafePathPart(id)) return eng::JsonReply::error("bad category");
+    SplashScene::loadSheets();
     eng::Ptr<eng::Scene> s = LobbyScene::createScene(id);
     if (!s) return eng::JsonReply::error("cannot build the lobby");
     const int frames = eng::ScenePreparer::show(s.get(), [&driver] { driver.stepFrame(); });
@@ -37,6 +39,7 @@ std::string levels(eng::ScriptDriver& driver, const eng::CommandLine& c) {
     PuzzleHelper* ph = PuzzleHelper::getInstance();
     if (!ph->init(c[1], false)) return eng::JsonReply::error("unknown category " + c[1]);
     ph->setShowAnimUnlocked(c.size() >= 4 && c[3] == "unlock");
+    SplashScene::loadSheets();
     eng::Ptr<eng::Scene> s = LevelScene::createScene(true);
     if (!s) return eng::JsonReply::error("cannot build the level selection");
     const int frames = eng::ScenePreparer::show(s.get(), [&driver] { driver.stepFrame(); });

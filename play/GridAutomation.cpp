@@ -6,9 +6,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ScenePreparer.h"
-#include "engine/render/SpriteFrameCache.h"
 #include "engine/services/SettingsStore.h"
 #include "app/MpbGame.h"
+#include "app/SplashScene.h"
 #include "play/GridScene.h"
 
 namespace {
@@ -17,15 +17,6 @@ GridScene* runningGrid() {
     eng::Scene* s = eng::Director::getInstance()->getRunningScene();
     if (!s) return nullptr;
     return dynamic_cast<GridScene*>(s->getChildByTag(TvrLayer::kLayerTag));
-}
-
-void ensureSheets() {
-    eng::SpriteFrameCache* cache = eng::SpriteFrameCache::getInstance();
-    for (int i = 0; i < 4; ++i) {
-        const std::string plist = "game-" + std::to_string(i) + ".plist";
-        if (!cache->isSpriteFramesWithFileLoaded(plist))
-            cache->addSpriteFramesWithFile(plist, "game-" + std::to_string(i) + ".png");
-    }
 }
 
 std::string openLevel(eng::ScriptDriver& driver, const eng::CommandLine& c) {
@@ -40,7 +31,7 @@ std::string openLevel(eng::ScriptDriver& driver, const eng::CommandLine& c) {
         store->setIntegerForKey("category_" + category + "_level", int(level));
         store->flush();
     }
-    ensureSheets();
+    SplashScene::loadSheets();
     PuzzleHelper* ph = PuzzleHelper::getInstance();
     if (!ph->init(category, true) || ph->getTotalWords() <= 0)
         return eng::JsonReply::error("cannot load a level of " + category);

@@ -241,6 +241,13 @@ def main():
     ck.true("no first-run overlay", g.tree("tutorial-category") is None)
     g.close()
 
+    # A script that asks for the lobby before the splash has its sheets: the lobby has its art.
+    g = Game(o.tavora, o.resources, os.path.join(o.out, "data-early-lobby"), o.size, [])
+    g.cmd("lobby")
+    tile = g.tree(o.category)
+    ck.true("an early lobby's tiles have their art", bool(tile and tile.get("frame")))
+    g.close()
+
     with open(os.path.join(o.out, "inputs.json"), "w") as f:
         json.dump({"size": o.size, "category": o.category, "settings": {order_key: order}, "inputs": log}, f, indent=1)
     print("screenshots and inputs in", o.out)
