@@ -51,6 +51,8 @@ public:
     // The scratch target and (readable) its streaming copy, grown to w x h: what a bake drawn
     // instead would have been drawn in, for a call log.
     bool scratchFor(int w, int h, SDL_Texture*& target, SDL_Texture*& readable);
+    // Whether the scratch textures already hold w x h (asking for them keeps them).
+    bool scratchHolds(int w, int h) const { return scratch_ && w <= scratchW_ && h <= scratchH_; }
     // After each drawn frame: bakes unused for a while go, and the oldest beyond the budget.
     void endFrame();
     size_t keptBytes() const { return bytes_; }

@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/render/DirtyRects.h"
+#include "engine/render/PixelJobs.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/ScrollShift.h"
 #include "engine/render/SoftBlit.h"
@@ -194,6 +195,8 @@ void SdlRenderer::attach(SDL_Renderer* r, int w, int h) {
     // Over a frame of ours the compositor copies the bakes: it must read them.
     readableBakes_ = software_ && frameSurface() != nullptr;
     bakes_.attach(r, w, h, readableBakes_);
+    // A second core draws half of a large batch of the compositor's own work.
+    pixelJobs_.setThreads(readableBakes_ ? PixelJobs::available() : 1);
     wholeNext_ = true;
 }
 
@@ -219,6 +222,7 @@ bool SdlRenderer::makeSoftwareFrame(int w, int h, SDL_Surface*& surface, SDL_Ren
 
 void SdlRenderer::detach() {
     if (!sdl_) return;
+    pixelJobs_.run();
     clearTargets();
     bakes_.clear();
     Texture2D::forgetRenderer(sdl_);
@@ -228,6 +232,7 @@ void SdlRenderer::detach() {
 
 void SdlRenderer::setFrameSizePx(int w, int h) {
     if (frame_.width == w && frame_.height == h) return;
+    pixelJobs_.run();
     clearTargets();
     frame_ = Size(static_cast<float>(w), static_cast<float>(h));
     bakes_.attach(sdl_, w, h, readableBakes_);
@@ -831,6 +836,7 @@ void SdlRenderer::issueFrame() {
         ++stats_.partialFrames;
     }
     setClip(kNoClip);
+    pixelJobs_.run();
     SDL_RenderFlush(sdl_);
     if (baking_ && software_) bakes_.endFrame();
     // Binary stencil masks nobody drew for a while go.
@@ -850,6 +856,7 @@ void SdlRenderer::issueFrame() {
 }
 
 void SdlRenderer::moveRows(const SDL_Rect& kept, int dy) {
+    pixelJobs_.run();
     setClip(kNoClip);
     SDL_Rect at;
     uint32_t* px = directTarget(kept, at);
@@ -1241,6 +1248,7 @@ void SdlRenderer::issueCopy(const DrawOp& op) {
         SDL_Texture* sized = nullptr;
         if (!unit && !op.flip && readableBakes_ && !white(op.color)) {
             if (bakes_.wouldKeep(sizeOnly)) {
+                if (!bakes_.isKept(sizeOnly)) pixelJobs_.run();
                 const uint64_t madeBefore = bakes_.bakesMade();
                 sized = bakes_.bake(sizeOnly, op.texture);
                 if (bakes_.bakesMade() != madeBefore) {
@@ -1261,6 +1269,8 @@ void SdlRenderer::issueCopy(const DrawOp& op) {
             return;
         }
     }
+    // A bake made now may be drawn in the scratch texture a queued copy reads, or grow it.
+    if (!bakes_.isKept(k)) pixelJobs_.run();
     const uint64_t madeBefore = bakes_.bakesMade();
     SDL_Texture* baked = bakes_.bake(k, op.texture);
     const bool made = bakes_.bakesMade() != madeBefore;
@@ -1292,6 +1302,8 @@ void SdlRenderer::logBakeMade(const BakeCache::Key& k, SDL_Texture* source, SDL_
 }
 
 void SdlRenderer::logScratchBake(const DrawOp& op, SDL_Texture* frame, const SDL_Rect& clip) {
+    // Grown, the scratch textures a queued copy may read are made anew.
+    if (!bakes_.scratchHolds(op.dst.w, op.dst.h)) pixelJobs_.run();
     SDL_Texture* target = nullptr;
     SDL_Texture* readable = nullptr;
     if (!bakes_.scratchFor(op.dst.w, op.dst.h, target, readable)) return;
@@ -1346,14 +1358,20 @@ bool SdlRenderer::directScaledCopy(const DrawOp& op, SDL_Texture* from, const SD
     const int pitch = frameSurface()->pitch;
     uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(at.y) * pitch) + at.x;
     ++stats_.softBlits;
-    softblit::scaleModulatedOnto(d, pitch, op.dst.w, op.dst.h, at.x - op.dst.x, at.y - op.dst.y, at.w, at.h, sp, tpitch, src.w,
-                                 src.h, op.color.r, op.color.g, op.color.b, op.color.a, op.blend == SDL_BLENDMODE_BLEND);
+    PixelJob j;
+    j.kind = PixelJob::Kind::ScaleModulated;
+    j.dst = d, j.dstPitch = pitch, j.x = at.x, j.y = at.y, j.w = at.w, j.h = at.h;
+    j.src = sp, j.srcPitch = tpitch, j.srcW = src.w, j.srcH = src.h;
+    j.fullW = op.dst.w, j.fullH = op.dst.h, j.x0 = at.x - op.dst.x, j.y0 = at.y - op.dst.y;
+    j.r = op.color.r, j.g = op.color.g, j.b = op.color.b, j.a = op.color.a, j.blend = op.blend == SDL_BLENDMODE_BLEND;
     SDL_UnlockTexture(from);
+    pixelJobs_.push(j);
     return true;
 }
 
 void SdlRenderer::bind(SDL_Texture* target) {
     if (bound_ == target) return;
+    pixelJobs_.run();
     SDL_SetRenderTarget(sdl_, target);
     bound_ = target;
     // A new target starts unclipped.
@@ -1387,6 +1405,7 @@ void SdlRenderer::setClip(const SDL_Rect& clip) {
 
 void SdlRenderer::fillRect(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode) {
     if (!directFill(r, c, mode)) {
+        pixelJobs_.run();
         SDL_SetRenderDrawBlendMode(sdl_, mode);
         SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRect(sdl_, &r);
@@ -1402,6 +1421,7 @@ void SdlRenderer::fillRect(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode) {
 void SdlRenderer::copy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode mode, SDL_Color c,
                        uint8_t flip) {
     if (!directCopy(t, src, dst, mode, c, flip)) {
+        pixelJobs_.run();
         SDL_SetTextureColorMod(t, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(t, c.a);
         SDL_SetTextureBlendMode(t, mode);
@@ -1417,6 +1437,8 @@ void SdlRenderer::copy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst,
 }
 
 void SdlRenderer::geometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni, SDL_BlendMode mode) {
+    // Triangles are drawn as they come, over what is queued.
+    pixelJobs_.run();
     if (!directGeometry(t, v, n, idx, ni, mode)) {
         if (t) {
             SDL_SetTextureColorMod(t, 255, 255, 255);
@@ -1460,10 +1482,12 @@ bool SdlRenderer::directFill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode)
     const int pitch = frameSurface()->pitch;
     uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(at.y) * pitch) + at.x;
     ++stats_.softBlits;
-    if (mode == SDL_BLENDMODE_NONE)
-        softblit::fillOpaque(d, pitch, at.w, at.h, uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
-    else
-        softblit::fillBlend(d, pitch, at.w, at.h, c.r, c.g, c.b, c.a);
+    PixelJob j;
+    j.kind = mode == SDL_BLENDMODE_NONE ? PixelJob::Kind::FillOpaque : PixelJob::Kind::FillBlend;
+    j.dst = d, j.dstPitch = pitch, j.x = at.x, j.y = at.y, j.w = at.w, j.h = at.h;
+    j.argb = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    j.r = c.r, j.g = c.g, j.b = c.b, j.a = c.a;
+    pixelJobs_.push(j);
     return true;
 }
 
@@ -1492,15 +1516,20 @@ bool SdlRenderer::directCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect
                                                            static_cast<ptrdiff_t>(src.y + at.y - dst.y) * tpitch) +
                          (src.x + at.x - dst.x);
     ++stats_.softBlits;
-    if (mode == SDL_BLENDMODE_NONE) softblit::copyOpaque(d, pitch, sp, tpitch, at.w, at.h);
-    else softblit::copyBlend(d, pitch, sp, tpitch, at.w, at.h);
+    PixelJob j;
+    j.kind = mode == SDL_BLENDMODE_NONE ? PixelJob::Kind::CopyOpaque : PixelJob::Kind::CopyBlend;
+    j.dst = d, j.dstPitch = pitch, j.x = at.x, j.y = at.y, j.w = at.w, j.h = at.h;
+    j.src = sp, j.srcPitch = tpitch;
+    // A software texture's pixels stay where they are once unlocked, until it goes.
     SDL_UnlockTexture(t);
+    pixelJobs_.push(j);
     return true;
 }
 
 void SdlRenderer::readBack(SDL_Texture* into, const SDL_Rect& from, const SDL_Rect& to) {
     SDL_Surface* s = frameSurface();
     if (!s || !into) return;
+    pixelJobs_.run();
     SDL_RenderFlush(sdl_);
     const SDL_Rect r = intersect(from, {0, 0, s->w, s->h});
     if (nonEmpty(r)) {
@@ -1580,6 +1609,7 @@ bool SdlRenderer::directGeometry(SDL_Texture* t, const SDL_Vertex* v, int n, con
 // ---- uploads and pixels ----
 
 bool SdlRenderer::readRect(SDL_Texture* target, int x, int y, int w, int h, std::vector<uint32_t>& out) {
+    pixelJobs_.run();
     out.resize(static_cast<size_t>(w) * h);
     SDL_SetRenderTarget(sdl_, target);
     SDL_RenderSetClipRect(sdl_, nullptr);

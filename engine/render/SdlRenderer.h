@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/render/BakeCache.h"
+#include "engine/render/PixelJobs.h"
 #include "engine/render/DrawOp.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SoftTriangles.h"
@@ -90,6 +91,10 @@ public:
     // Frame pixels the last issued frame drew again: the whole frame, some rectangles, or none.
     const std::vector<SDL_Rect>& lastChangedRects() const { return changedRects_; }
     const BakeCache& bakes() const { return bakes_; }
+    // Threads the compositor's fills and copies onto the frame may use (1 or 2; by default two
+    // where the process has two cores), and how many batches ran on two.
+    void setPixelThreads(int n) { pixelJobs_.setThreads(n); }
+    uint64_t pixelSplitRuns() const { return pixelJobs_.splitRuns(); }
     // Appends every drawing call of the frames that follow (null: stop recording).
     void setCallLog(std::vector<SdlCall>* log) { log_ = log; }
 
@@ -252,6 +257,7 @@ private:
     std::vector<softtri::Corner> corners_;
     std::vector<uint32_t> trianglePixels_;
     BakeCache bakes_;
+    PixelJobs pixelJobs_;
     std::vector<MaskLevel> masks_;
     std::vector<BinaryMask> binaryMasks_;
     uint64_t frameNo_ = 0;
