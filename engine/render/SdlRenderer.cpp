@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
@@ -850,7 +851,7 @@ void SdlRenderer::issueFrame() {
         }
     }
     // A picture nobody showed for ten seconds is not worth its memory.
-    if (picture_ && pictureFrame_ + 600 < frameNo_) dropPicture();
+    if ((picture_ || spareTexture_) && pictureFrame_ + 600 < frameNo_) dropPicture();
     wholeNext_ = false;
     lastTarget_ = target;
 }
@@ -890,7 +891,7 @@ bool SdlRenderer::issueFromPicture() {
     const RedrawPlan plan = planRedraw(changedBoxes(pictureOps_, pictureGeo_, ops_, geo_), uncutBoxes(ops_), W, H);
     if (plan.full) {
         // The scene it was drawn for showed differently (or another one came): no use now.
-        dropPicture();
+        dropPicture(true);
         return false;
     }
     setClip(kNoClip);
@@ -898,7 +899,7 @@ bool SdlRenderer::issueFromPicture() {
     copy(picture_, whole, whole, SDL_BLENDMODE_NONE, kWhite);
     issueRects(plan.rects);
     // Shown: the frame target holds it now.
-    dropPicture();
+    dropPicture(true);
     return true;
 }
 
@@ -930,6 +931,7 @@ bool SdlRenderer::preparePicture(Node& root, int bands) {
         pictureOps_ = ops_;
         pictureGeo_ = geo_;
         pictureClear_ = clear;
+        if (!picture_) picture_ = std::exchange(spareTexture_, nullptr);
         if (!picture_) picture_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
     }
     if (picture_ && !pictureValid_) {
@@ -951,8 +953,10 @@ bool SdlRenderer::preparePicture(Node& root, int bands) {
     return pictureValid_ || !picture_;
 }
 
-void SdlRenderer::dropPicture() {
-    if (picture_) SDL_DestroyTexture(picture_);
+void SdlRenderer::dropPicture(bool keepTexture) {
+    if (keepTexture && picture_ && !spareTexture_) spareTexture_ = picture_;
+    else if (picture_) SDL_DestroyTexture(picture_);
+    if (!keepTexture && spareTexture_) SDL_DestroyTexture(spareTexture_), spareTexture_ = nullptr;
     picture_ = nullptr;
     pictureValid_ = false;
     pictureBandsDone_ = 0;

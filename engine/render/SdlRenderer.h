@@ -166,7 +166,9 @@ private:
     void issueFrame();
     // A whole frame started from the prepared picture, when it differs from it little enough.
     bool issueFromPicture();
-    void dropPicture();
+    // keep: its texture stays for the next picture (made anew, a frame-sized texture is some
+    // milliseconds of clearing fresh memory), until nobody drew a picture for a while.
+    void dropPicture(bool keepTexture = false);
     // Clears and draws the recorded steps over the rectangles of a plan.
     void issueRects(const std::vector<SDL_Rect>& rects);
     // Moves the frame's rows of `kept` from dy rows above (below, dy < 0) onto it.
@@ -236,6 +238,7 @@ private:
     DrawGeometry layerGeo_;
     // A frame drawn ahead (preparePicture): its steps, its clear and how many bands are done.
     SDL_Texture* picture_ = nullptr;
+    SDL_Texture* spareTexture_ = nullptr;  // a shown picture's, for the next one
     bool pictureValid_ = false;
     bool drawingPicture_ = false;
     int pictureBands_ = 1, pictureBandsDone_ = 0;
