@@ -1,11 +1,14 @@
 // GridAutomation.cpp: open-level, grid and cell for scripts that test the board.
 #include "play/GridAutomation.h"
 
+#include <algorithm>
+
 #include "content/PuzzleHelper.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ScenePreparer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/services/SettingsStore.h"
 #include "app/MpbGame.h"
 #include "app/SplashScene.h"
@@ -74,6 +77,19 @@ std::string gridState(const eng::CommandLine&) {
     w.StartArray();
     for (bool b : g->getSolvedWords()) w.Bool(b);
     w.EndArray();
+    // The level's picture clues decoded and held now (ahead of a question screen, or by one).
+    r.key("cluesReady");
+    w.StartArray();
+    PuzzleHelper* ph = PuzzleHelper::getInstance();
+    std::vector<std::string> ready;
+    for (int word = 0; word < ph->getTotalWords(); ++word)
+        for (int i = 0; ph->getWordHintType(word) != 0 && i < ph->getNofImages(word); ++i) {
+            const std::string path = ph->getHintImagePath(word, i);
+            if (eng::TextureCache::getInstance()->getTextureForKey(path) && std::find(ready.begin(), ready.end(), path) == ready.end())
+                ready.push_back(path);
+        }
+    for (const std::string& path : ready) w.String(path.c_str());
+    w.EndArray();
     r.field("across", g->getAcrossIndicator() != nullptr && g->getAcrossIndicator()->isVisible());
     r.field("down", g->getDownIndicator() != nullptr && g->getDownIndicator()->isVisible());
     int chest = -1;
@@ -81,7 +97,6 @@ std::string gridState(const eng::CommandLine&) {
         if (cells[i]->getChest()) chest = int(i);
     r.field("chest", chest);
     // Words as [tag, row, column, orientation (1 across), size].
-    PuzzleHelper* ph = PuzzleHelper::getInstance();
     r.key("words");
     w.StartArray();
     for (int i = 0; i < ph->getTotalWords(); ++i) {

@@ -27,6 +27,17 @@ eng::Vec2 cellOriginalPosition(int row, int column, float gap, float boardHeight
             boardHeight - (gap + kCellSize) * row - kCellSize / 2 - gap};
 }
 
+std::vector<int> wordsThrough(const std::vector<WordPlacement>& words, int row, int column) {
+    std::vector<int> out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const WordPlacement& w = words[i];
+        const int along = w.orientation == 1 ? column - w.column : row - w.row;
+        const bool inLine = w.orientation == 1 ? row == w.row : column == w.column;
+        if (inLine && along >= 0 && along < w.size) out.push_back(static_cast<int>(i));
+    }
+    return out;
+}
+
 std::vector<int> wordCells(const Board& board, const WordPlacement& word) {
     std::vector<int> out;
     for (int i = 0; i < word.size; ++i) {

@@ -65,6 +65,8 @@ Board buildBoard(const std::vector<WordPlacement>& words, int columns = kColumns
 
 // The board indices of a word's cells from its start, in reading order (off-board ones dropped).
 std::vector<int> wordCells(const Board& board, const WordPlacement& word);
+// The words (their indices) that run through a cell: at most one across and one down.
+std::vector<int> wordsThrough(const std::vector<WordPlacement>& words, int row, int column);
 
 // Chest: the word and the letter within it that carry the chest letter.
 struct ChestChoice {

@@ -355,6 +355,7 @@ void GridScene::onEnter() {
 }
 
 void GridScene::onExit() {
+    prefetchClues(-1);
     saveUnsavedProgress();
     mpbGame->setGridPlay(false);
     if (backgroundListener_) {

@@ -2,6 +2,7 @@
 // the tile fly-in and fly-out, swipe selection, slide indicators, the tutorial hand and the
 // hand-over to the question screen.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,10 @@ protected:
     int indexOf(GridCell* cell) const;
     // The board cell whose square holds the grid-layer point, −1 for none.
     int hitCell(eng::Vec2 point) const;
+    // The picture clues of the words through a touched cell, decoded on the loader's worker
+    // while the finger moves, so the question screen the swipe opens finds them ready; those
+    // of the touch before are let go (cell −1: only that).
+    void prefetchClues(int cell);
     std::vector<int> selectionIndices() const;
     void setSelectionFromIndices(const std::vector<int>& indices);
 
@@ -153,6 +158,9 @@ protected:
     float gap = 0;
     GridRules::BoardGeometry geometry_;
     std::vector<eng::Ptr<GridCell>> cells;
+    std::vector<std::string> prefetchedClues_;
+    // Which touch's clues are wanted: a load arriving for an older one is let go.
+    std::shared_ptr<int> clueTouch_ = std::make_shared<int>(0);
     std::vector<bool> solvedWords;
     std::vector<bool> hintUsedWords;
     eng::Ptr<eng::Sprite> xButton_;

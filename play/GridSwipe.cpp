@@ -9,6 +9,7 @@
 #include "app/MpbLabel.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Touch.h"
+#include "engine/render/TextureCache.h"
 #include "platform/PlatformCalls.h"
 #include "play/SwipeRules.h"
 
@@ -21,7 +22,30 @@ bool GridScene::onGridTouchBegan(eng::Touch* touch, eng::Event*) {
     const eng::Size sz = gridLayer_->getContentSize();
     if (!eng::Rect(0, 0, sz.width, sz.height).containsPoint(p) || !mpbGame->getGridPlay()) return false;
     touchMoved = false;
+    prefetchClues(hitCell(p));
     return true;
+}
+
+void GridScene::prefetchClues(int cell) {
+    eng::TextureCache* cache = eng::TextureCache::getInstance();
+    ++*clueTouch_;
+    // The question screen is closed while the board takes touches: nothing shows these.
+    for (const std::string& path : prefetchedClues_) cache->removeTextureForKey(path);
+    prefetchedClues_.clear();
+    if (cell < 0) return;
+    for (int word : GridRules::wordsThrough(wordPlacements(), cell / columns, cell % columns)) {
+        if (puzzleHelper->getWordHintType(word) == 0) continue;
+        for (int i = 0; i < puzzleHelper->getNofImages(word); ++i) {
+            const std::string path = puzzleHelper->getHintImagePath(word, i);
+            if (cache->getTextureForKey(path) ||
+                std::find(prefetchedClues_.begin(), prefetchedClues_.end(), path) != prefetchedClues_.end())
+                continue;
+            prefetchedClues_.push_back(path);
+            cache->addImageAsync(path, [touch = clueTouch_, mine = *clueTouch_, path](eng::Texture2D*) {
+                if (*touch != mine) eng::TextureCache::getInstance()->removeTextureForKey(path);
+            });
+        }
+    }
 }
 
 void GridScene::onGridTouchMoved(eng::Touch* touch, eng::Event*) {

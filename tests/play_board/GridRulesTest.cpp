@@ -69,6 +69,20 @@ TEST(Board, WordCellsStayOnTheBoard) {
     EXPECT_EQ(wordCells(b, {9, 6, 1, 5, 1}).size(), 2u);
 }
 
+TEST(Board, WordsThroughACellAreTheAcrossAndDownOnesThatHoldIt) {
+    // An across word from (2, 1) of 4 letters, a down word from (0, 3) of 5, one from (6, 0).
+    const std::vector<WordPlacement> words{{2, 1, 1, 4, 1}, {0, 3, 0, 5, 2}, {6, 0, 1, 3, 3}};
+    struct Case {
+        int row, column;
+        std::vector<int> want;
+    };
+    for (const Case& c : {Case{2, 3, {0, 1}}, Case{2, 1, {0}}, Case{2, 4, {0}}, Case{2, 5, {}}, Case{4, 3, {1}},
+                          Case{5, 3, {}}, Case{6, 2, {2}}, Case{7, 0, {}}}) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+        EXPECT_EQ(wordsThrough(words, c.row, c.column), c.want);
+    }
+}
+
 TEST(Chest, NeverOnANumberedCell) {
     const std::vector<WordPlacement> words = {{1, 1, 1, 4, 1}, {1, 1, 0, 3, 2}, {0, 3, 0, 4, 3}};
     const Board b = buildBoard(words);

@@ -537,12 +537,40 @@ def tutorial_bubbles_on_screen(g, ck):
             g.cmd("step 0.5")
 
 
+def clues_decoded_ahead(g, ck):
+    """A finger on a word's cell has its picture clues decoded while it moves; the next touch
+    lets them go."""
+    g.start()
+
+    def pictures():
+        return [k for k in g.cmd("grid").get("cluesReady", []) if "img_err" not in k]
+
+    held = []
+    for w in range(len(g.words)):
+        x, y = g.centre(*g.cells_of(w)[0])
+        g.cmd("down %g %g" % (x, y))
+        g.cmd("settle")
+        held = pictures()
+        g.cmd("up %g %g" % (x, y))
+        g.cmd("step 0.3")
+        if held:
+            break
+    ck.true("a picture clue decoded under the finger", held)
+    # The next touch, on a square of the board no word runs through: the pictures go.
+    blank = next((r, c) for r in range(10) for c in range(8) if not g.active(r, c))
+    x, y = g.centre(*blank)
+    g.cmd("down %g %g" % (x, y))
+    g.cmd("settle")
+    g.cmd("up %g %g" % (x, y))
+    ck.eq("let go on the next touch", pictures(), [])
+
+
 SCENARIOS = {f.__name__: f for f in [
     tutorial_tap_and_single_cell, tutorial_step1_blocks_leaving, back_key_leaves, close_button_leaves,
     single_cell_swipe, blocked_first_cell, solved_word_and_crossing, diagonal_movement, start_mid_word,
     swipe_ends_outside, indicator_rules, no_touch_without_grid_play, chest_cell, restored_board,
     restored_board_type0, geometry_type0, swipe_from_next_word_pointer, rate_dialog_takes_first_touch,
-    tutorial_bubbles_on_screen]}
+    tutorial_bubbles_on_screen, clues_decoded_ahead]}
 
 
 def main():
