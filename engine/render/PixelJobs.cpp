@@ -60,6 +60,24 @@ void PixelJobs::push(const PixelJob& j) {
     pixels_ += int64_t(j.w) * j.h;
 }
 
+void PixelJobs::pushTriangles(PixelJob j, const softtri::Corner* corners, int cornerCount, const int* idx, int indexCount) {
+    if (j.w <= 0 || j.h <= 0) return;
+    j.kind = PixelJob::Kind::Triangles;
+    j.firstCorner = static_cast<uint32_t>(corners_.size()), j.cornerCount = static_cast<uint32_t>(cornerCount);
+    j.firstIndex = static_cast<uint32_t>(indices_.size()), j.indexCount = static_cast<uint32_t>(indexCount);
+    corners_.insert(corners_.end(), corners, corners + cornerCount);
+    indices_.insert(indices_.end(), idx, idx + indexCount);
+    if (threads_ == 1) {
+        runBand(&j, 1, j.y, j.y + j.h);
+        corners_.clear();
+        indices_.clear();
+        return;
+    }
+    jobs_.push_back(j);
+    // Rasterising costs some times a copy's pixel.
+    pixels_ += int64_t(j.w) * j.h * 4;
+}
+
 void PixelJobs::run() {
     if (jobs_.empty()) return;
     int top = jobs_.front().y, bottom = top;
@@ -91,6 +109,8 @@ void PixelJobs::run() {
         ++splitRuns_;
     }
     jobs_.clear();
+    corners_.clear();
+    indices_.clear();
     pixels_ = 0;
 }
 
@@ -109,7 +129,7 @@ void PixelJobs::workerLoop() {
     }
 }
 
-void PixelJobs::runBand(const PixelJob* jobs, size_t count, int top, int bottom) {
+void PixelJobs::runBand(const PixelJob* jobs, size_t count, int top, int bottom) const {
     for (size_t k = 0; k < count; ++k) {
         const PixelJob& j = jobs[k];
         const int from = std::max(j.y, top), to = std::min(j.y + j.h, bottom);
@@ -125,6 +145,32 @@ void PixelJobs::runBand(const PixelJob* jobs, size_t count, int top, int bottom)
             case PixelJob::Kind::CopyBlend:
                 softblit::copyBlend(d, j.dstPitch, rowsOn(j.src, j.srcPitch, skip), j.srcPitch, j.w, rows);
                 break;
+            case PixelJob::Kind::Triangles: {
+                const softtri::Corner* corners = corners_.data() + j.firstCorner;
+                const int* idx = indices_.data() + j.firstIndex;
+                const int ni = static_cast<int>(j.indexCount);
+                const softtri::Area within{j.x, from, j.w, rows};
+                if (j.once) {
+                    // No pixel twice: each run blended straight onto the frame.
+                    struct Target {
+                        uint8_t* frame;
+                        int pitch;
+                        const PixelJob* job;
+                    } target{reinterpret_cast<uint8_t*>(j.frame), j.dstPitch, &j};
+                    softtri::drawTextured(j.texture, corners, idx, ni, within, [](void* ctx, int x, int y, const uint32_t* run, int n) {
+                        auto* f = static_cast<Target*>(ctx);
+                        uint32_t* d = reinterpret_cast<uint32_t*>(f->frame + static_cast<ptrdiff_t>(y) * f->pitch) + x;
+                        softblit::copyModulatedBlend(d, f->pitch, run, n * 4, n, 1, f->job->r, f->job->g, f->job->b, f->job->a);
+                    }, &target);
+                } else {
+                    // Over each other: the last triangle's pixels, as SDL leaves them unblended, then blended.
+                    thread_local std::vector<uint32_t> scratch;
+                    scratch.assign(static_cast<size_t>(j.w) * rows, 0u);
+                    softtri::drawTextured(j.texture, corners, idx, ni, within, scratch.data());
+                    softblit::copyModulatedBlend(d, j.dstPitch, scratch.data(), j.w * 4, j.w, rows, j.r, j.g, j.b, j.a);
+                }
+                break;
+            }
             case PixelJob::Kind::ScaleModulated:
                 softblit::scaleModulatedOnto(d, j.dstPitch, j.fullW, j.fullH, j.x0, j.y0 + skip, j.w, rows, j.src, j.srcPitch, j.srcW,
                                              j.srcH, j.r, j.g, j.b, j.a, j.blend);

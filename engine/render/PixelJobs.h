@@ -9,10 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/render/SoftTriangles.h"
+
 namespace eng {
 
 struct PixelJob {
-    enum class Kind : uint8_t { FillOpaque, FillBlend, CopyOpaque, CopyBlend, ScaleModulated };
+    // Triangles: textured triangles of one colour blended onto the frame (see pushTriangles).
+    enum class Kind : uint8_t { FillOpaque, FillBlend, CopyOpaque, CopyBlend, ScaleModulated, Triangles };
     Kind kind = Kind::FillOpaque;
     uint32_t* dst = nullptr;  // the frame pixel at (x, y)
     int dstPitch = 0;
@@ -24,6 +27,12 @@ struct PixelJob {
     uint32_t argb = 0;                 // opaque fills
     uint8_t r = 255, g = 255, b = 255, a = 255;
     bool blend = false;  // scaled: blended onto the frame
+    // Triangles: the frame's first pixel, the texture, and where the corners and indices are
+    // kept; once: no pixel is covered twice (each run blended as it comes).
+    uint32_t* frame = nullptr;
+    softtri::Texture texture;
+    uint32_t firstCorner = 0, cornerCount = 0, firstIndex = 0, indexCount = 0;
+    bool once = false;
 };
 
 class PixelJobs {
@@ -38,6 +47,9 @@ public:
     int threads() const { return threads_; }
     // Queues a job (runs it at once with one thread).
     void push(const PixelJob& j);
+    // Queues textured triangles over the frame pixels (x, y, w, h) of j, blended with j's colour;
+    // the corners and indices are copied.
+    void pushTriangles(PixelJob j, const softtri::Corner* corners, int cornerCount, const int* idx, int indexCount);
     bool empty() const { return jobs_.empty(); }
     // Runs what is queued, in order; the frame has every job's pixels after it.
     void run();
@@ -48,10 +60,12 @@ public:
     static int available();
 
 private:
-    static void runBand(const PixelJob* jobs, size_t count, int top, int bottom);
+    void runBand(const PixelJob* jobs, size_t count, int top, int bottom) const;
     void workerLoop();
 
     std::vector<PixelJob> jobs_;
+    std::vector<softtri::Corner> corners_;
+    std::vector<int> indices_;
     int64_t pixels_ = 0;
     int threads_ = 1;
     uint64_t splitRuns_ = 0;

@@ -1441,9 +1441,8 @@ void SdlRenderer::copy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst,
 }
 
 void SdlRenderer::geometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni, SDL_BlendMode mode) {
-    // Triangles are drawn as they come, over what is queued.
-    pixelJobs_.run();
     if (!directGeometry(t, v, n, idx, ni, mode)) {
+        pixelJobs_.run();
         if (t) {
             SDL_SetTextureColorMod(t, 255, 255, 255);
             SDL_SetTextureAlphaMod(t, 255);
@@ -1584,29 +1583,18 @@ bool SdlRenderer::directGeometry(SDL_Texture* t, const SDL_Vertex* v, int n, con
     int tpitch = 0;
     if (SDL_LockTexture(t, nullptr, &tp, &tpitch) != 0) return false;
     const softtri::Texture tex{static_cast<const uint32_t*>(tp), tpitch, tw, th};
-    const softtri::Area within{at.x, at.y, at.w, at.h};
     const int pitch = frameSurface()->pitch;
     ++stats_.softBlits;
-    if (softtri::coversEachPixelOnce(corners_.data(), idx, ni)) {
-        // No pixel twice (a turned sprite): each run SDL would draw, blended straight onto the frame.
-        struct Target {
-            uint8_t* frame;
-            int pitch;
-            SDL_Color c;
-        } target{static_cast<uint8_t*>(static_cast<void*>(px)), pitch, c};
-        softtri::drawTextured(tex, corners_.data(), idx, ni, within, [](void* ctx, int x, int y, const uint32_t* run, int count) {
-            auto* f = static_cast<Target*>(ctx);
-            uint32_t* d = reinterpret_cast<uint32_t*>(f->frame + static_cast<ptrdiff_t>(y) * f->pitch) + x;
-            softblit::copyModulatedBlend(d, f->pitch, run, count * 4, count, 1, f->c.r, f->c.g, f->c.b, f->c.a);
-        }, &target);
-    } else {
-        // Triangles over each other: the last one's pixels, as SDL leaves them unblended, then blended.
-        trianglePixels_.assign(static_cast<size_t>(at.w) * at.h, 0u);
-        softtri::drawTextured(tex, corners_.data(), idx, ni, within, trianglePixels_.data());
-        uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(at.y) * pitch) + at.x;
-        softblit::copyModulatedBlend(d, pitch, trianglePixels_.data(), at.w * 4, at.w, at.h, c.r, c.g, c.b, c.a);
-    }
+    PixelJob j;
+    j.frame = px;
+    j.dstPitch = pitch;
+    j.dst = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(px) + static_cast<ptrdiff_t>(at.y) * pitch) + at.x;
+    j.x = at.x, j.y = at.y, j.w = at.w, j.h = at.h;
+    j.texture = tex;
+    j.r = c.r, j.g = c.g, j.b = c.b, j.a = c.a;
+    j.once = softtri::coversEachPixelOnce(corners_.data(), idx, ni);
     SDL_UnlockTexture(t);
+    pixelJobs_.pushTriangles(j, corners_.data(), n, idx, ni);
     return true;
 }
 

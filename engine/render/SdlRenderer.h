@@ -258,7 +258,6 @@ private:
     SDL_Rect boundClip_{0, 0, -2, -2};
     std::vector<SDL_Vertex> scratchVertices_;
     std::vector<softtri::Corner> corners_;
-    std::vector<uint32_t> trianglePixels_;
     BakeCache bakes_;
     PixelJobs pixelJobs_;
     std::vector<MaskLevel> masks_;

@@ -11,6 +11,7 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/PixelJobs.h"
 #include "engine/render/RenderTestScene.h"
+#include "engine/render/SoftTriangles.h"
 
 using namespace eng;
 
@@ -25,13 +26,13 @@ std::vector<uint32_t> noise(std::mt19937& rng, size_t n) {
     return px;
 }
 
-// Overlapping jobs of every kind, so the order within each band matters.
-std::vector<PixelJob> jobsOver(std::vector<uint32_t>& frame, int W, int H, const std::vector<uint32_t>& src, int SW, int SH,
-                               std::mt19937& rng) {
-    std::vector<PixelJob> jobs;
+// Overlapping jobs of every kind, so the order within each band matters: fills, copies, scaled
+// copies, and textured triangles (a turned sprite, and triangles over each other).
+void pushJobs(PixelJobs& jobs, std::vector<uint32_t>& frame, int W, int H, const std::vector<uint32_t>& src, int SW, int SH,
+              std::mt19937& rng) {
     for (int k = 0; k < 60; ++k) {
         PixelJob j;
-        j.kind = static_cast<PixelJob::Kind>(rng() % 5);
+        j.kind = static_cast<PixelJob::Kind>(rng() % 6);
         j.w = 1 + static_cast<int>(rng() % 300), j.h = 1 + static_cast<int>(rng() % 400);
         if (j.kind == PixelJob::Kind::CopyOpaque || j.kind == PixelJob::Kind::CopyBlend)
             j.w = std::min(j.w, SW), j.h = std::min(j.h, SH);
@@ -50,9 +51,22 @@ std::vector<PixelJob> jobsOver(std::vector<uint32_t>& frame, int W, int H, const
             j.fullW = j.x0 + j.w + static_cast<int>(rng() % 30), j.fullH = j.y0 + j.h + static_cast<int>(rng() % 30);
             j.blend = rng() % 2;
         }
-        jobs.push_back(j);
+        if (j.kind == PixelJob::Kind::Triangles) {
+            // A quad turned inside the job's box, as two triangles; or three triangles fanned
+            // over each other.
+            const float cx = static_cast<float>(j.x) + static_cast<float>(j.w) / 2, cy = static_cast<float>(j.y) + static_cast<float>(j.h) / 2;
+            const float rx = static_cast<float>(j.w) / 2, ry = static_cast<float>(j.h) / 2;
+            const softtri::Corner quad[4] = {{cx, cy - ry, 0, 0}, {cx + rx, cy, 1, 0}, {cx, cy + ry, 1, 1}, {cx - rx, cy, 0, 1}};
+            const int two[6] = {0, 1, 2, 0, 2, 3};
+            const int fan[9] = {0, 1, 2, 1, 2, 3, 0, 2, 3};
+            j.frame = frame.data();
+            j.texture = softtri::Texture{src.data(), SW * 4, SW, SH};
+            j.once = rng() % 2;
+            jobs.pushTriangles(j, quad, 4, j.once ? two : fan, j.once ? 6 : 9);
+            continue;
+        }
+        jobs.push(j);
     }
-    return jobs;
 }
 
 TEST(PixelJobsTest, TwoThreadsGiveThePixelsOfTheJobsRunInOrder) {
@@ -68,8 +82,8 @@ TEST(PixelJobsTest, TwoThreadsGiveThePixelsOfTheJobsRunInOrder) {
         std::mt19937 same(static_cast<unsigned>(round));
         std::mt19937 same2(static_cast<unsigned>(round));
         PixelJobs one;
-        for (const PixelJob& j : jobsOver(a, W, H, src, SW, SH, same)) one.push(j);
-        for (const PixelJob& j : jobsOver(b, W, H, src, SW, SH, same2)) two.push(j);
+        pushJobs(one, a, W, H, src, SW, SH, same);
+        pushJobs(two, b, W, H, src, SW, SH, same2);
         EXPECT_FALSE(two.empty());
         two.run();
         EXPECT_TRUE(two.empty());
