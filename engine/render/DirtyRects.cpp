@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "engine/render/PixelRect.h"
+
 namespace eng {
 
-namespace {
-bool nonEmpty(const SDL_Rect& r) { return r.w > 0 && r.h > 0; }
-}  // namespace
+using pixelrect::nonEmpty;
 
 namespace {
 // A quick fingerprint of an op, so most comparisons need not look at every field.

@@ -4,21 +4,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/render/PixelRect.h"
+
 namespace eng {
 
 namespace {
 
-bool nonEmpty(const SDL_Rect& r) { return r.w > 0 && r.h > 0; }
-bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
-    SDL_Rect r;
-    if (!SDL_IntersectRect(&a, &b, &r)) return SDL_Rect{0, 0, 0, 0};
-    return r;
-}
-bool overlaps(const SDL_Rect& a, const SDL_Rect& b) { return nonEmpty(intersect(a, b)); }
-bool contains(const SDL_Rect& outer, const SDL_Rect& r) {
-    return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
-}
+using namespace pixelrect;
+
 SDL_Rect moved(SDL_Rect r, int dy) {
     r.y += dy;
     return r;

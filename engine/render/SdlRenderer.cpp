@@ -13,6 +13,7 @@
 #include "engine/core/Node.h"
 #include "engine/render/DirtyRects.h"
 #include "engine/render/PixelJobs.h"
+#include "engine/render/PixelRect.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/ScrollShift.h"
 #include "engine/render/SoftBlit.h"
@@ -26,33 +27,15 @@ SDL_BlendMode sdlBlend(BlendMode b) {
 }
 int roundi(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 
+using namespace pixelrect;
+
 constexpr SDL_Rect kNoClip{0, 0, -1, -1};
 constexpr SDL_Color kWhite{255, 255, 255, 255};
 constexpr SDL_Color kBlack{0, 0, 0, 255};
 
 bool hasClip(const SDL_Rect& c) { return c.w >= 0; }
-bool nonEmpty(const SDL_Rect& r) { return r.w > 0 && r.h > 0; }
-SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
-    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-bool overlaps(const SDL_Rect& a, const SDL_Rect& b) { return nonEmpty(intersect(a, b)); }
-SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
-    if (!nonEmpty(a)) return b;
-    if (!nonEmpty(b)) return a;
-    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
 // A clip (or none) narrowed to a rectangle.
 SDL_Rect narrow(const SDL_Rect& clip, const SDL_Rect& r) { return hasClip(clip) ? intersect(clip, r) : r; }
-int64_t pixelsOf(const std::vector<SDL_Rect>& rects) {
-    int64_t n = 0;
-    for (const SDL_Rect& r : rects) n += int64_t(r.w) * r.h;
-    return n;
-}
-bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 bool white(const SDL_Color& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
 
 bool sameColor(const Color4B& a, const Color4B& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
@@ -717,11 +700,7 @@ void SdlRenderer::dropHidden() {
     // Opaque steps outside groups overwrite every pixel of their box: the largest few found
     // so far, walking back from the end, hide whatever earlier lies wholly inside one.
     covers_.clear();
-    auto hidden = [this](const SDL_Rect& box) {
-        for (const SDL_Rect& c : covers_)
-            if (box.x >= c.x && box.y >= c.y && box.x + box.w <= c.x + c.w && box.y + box.h <= c.y + c.h) return true;
-        return false;
-    };
+    auto hidden = [this](const SDL_Rect& box) { return covered(box); };
     auto addCover = [this](const SDL_Rect& box) {
         constexpr size_t kCovers = 8;
         if (covers_.size() < kCovers) {
@@ -761,9 +740,7 @@ void SdlRenderer::dropHidden() {
 }
 
 bool SdlRenderer::covered(const SDL_Rect& r) const {
-    for (const SDL_Rect& c : covers_)
-        if (r.x >= c.x && r.y >= c.y && r.x + r.w <= c.x + c.w && r.y + r.h <= c.y + c.h) return true;
-    return false;
+    return std::any_of(covers_.begin(), covers_.end(), [&r](const SDL_Rect& c) { return contains(c, r); });
 }
 
 void SdlRenderer::issueFrame() {
