@@ -21,6 +21,7 @@
 #include "engine/render/FontCache.h"
 #include "engine/render/ScenePreparer.h"
 #include "engine/services/AudioEngine.h"
+#include "engine/services/HttpClient.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -190,6 +191,9 @@ void SplashScene::textureLoadedCallBack(eng::Texture2D* texture) {
         }, 0, eng::Scheduler::REPEAT_FOREVER, kFontWarmDelay, "splash-fonts");
     // A sheet that failed to arrive is loaded here, at once.
     loadSheets();
+    // The lobby's first requests would otherwise load the network library while its first
+    // frames are prepared.
+    eng::HttpClient::getInstance().warmUp();
     char params[96];
     std::snprintf(params, sizeof params, "{\"user_country\":\"%s\"}", PCGetCountryCode().c_str());
     PCTrackFirebaseEvent("game_started", params);

@@ -309,6 +309,11 @@ HttpClient::~HttpClient() {
     if (impl_->multi) curl().multi_cleanup(impl_->multi);
 }
 
+void HttpClient::warmUp() {
+    if (Lifetime::isShuttingDown()) return;
+    impl_->start();
+}
+
 void HttpClient::send(HttpRequest request, HttpCallback callback) {
     if (Lifetime::isShuttingDown()) return;  // nobody would receive the reply
     auto job = std::make_unique<Job>();

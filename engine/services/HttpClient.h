@@ -66,6 +66,11 @@ public:
     // Replies larger than this fail rather than fill memory.
     void setMaxBodySize(size_t bytes);
 
+    // Starts the worker, which loads the network library, with nothing to send yet: opening
+    // the library holds the loader's lock for some milliseconds, which a frame on the main
+    // thread may need too, so a scene that waits anyway (the splash) takes that time.
+    void warmUp();
+
     // Requests queued or running on the worker (not yet posted to the main thread).
     size_t pendingCount() const;
     // Drops queued and running requests (their callbacks never run) and stops the worker.
