@@ -17,6 +17,7 @@
 
 #include "TestHttpServer.h"
 #include "engine/core/MainQueue.h"
+#include "engine/services/CurlLibrary.h"
 #include "engine/services/HttpClient.h"
 #include "tests/common/TempDir.h"
 
@@ -63,6 +64,25 @@ HttpRequest request(const std::string& url, const std::string& tag = "") {
 }
 
 }  // namespace
+
+// First in the file, so the library is not loaded yet when it runs alone or first.
+TEST(HttpClient, WarmUpLoadsTheLibraryWithNothingQueuedAndLaterRequestsGoThrough) {
+    HttpClient& http = HttpClient::getInstance();
+    http.warmUp();
+    EXPECT_EQ(http.pendingCount(), 0u);
+    EXPECT_TRUE(pumpUntil([] { return eng::CurlLibrary::isLoaded(); }));
+    http.warmUp();  // again: the same worker
+    testnet::TestHttpServer server;
+    auto r = fetch(request(server.url("/echo")));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->response.succeeded) << r->response.error;
+    // Stopped, then warmed again: still serves.
+    http.cancelAll();
+    http.warmUp();
+    r = fetch(request(server.url("/echo")));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->response.succeeded) << r->response.error;
+}
 
 TEST(HttpClient, GetSendsHeadersAndRepliesOnMainThreadWithTag) {
     testnet::TestHttpServer server;
