@@ -34,6 +34,7 @@ std::string memoryReport() {
     reply.field("decodedBytes", static_cast<long long>(decoded));
     reply.field("uploadedBytes", static_cast<long long>(uploaded));
     reply.field("bakeBytes", static_cast<long long>(sdlr ? sdlr->bakes().keptBytes() : 0));
+    reply.field("tileReadsDrawing", static_cast<long long>(Texture2D::readsWhileDrawing()));
     reply.key("largest");
     reply.writer().StartArray();
     for (size_t i = 0; i < rows.size() && i < 12; ++i) {

@@ -11,6 +11,7 @@ namespace eng {
 
 class Node;
 class Texture2D;
+class SpriteFrame;
 
 enum class BlendMode : uint8_t { Normal, Additive };
 
@@ -117,6 +118,12 @@ public:
     bool takeLabelBudget(long cost);
     // A new bake of that many pixels while preparing: false once the budget is spent.
     bool takeBakeBudget(long pixels);
+
+    // Makes the pixels of these sprite frames ready ahead of drawing them (the frames of an
+    // animation still to run, a screen built hidden), reading at most kPrepareBytes of rows a
+    // call (the first band whatever its cost). True once all of them are there; calling it
+    // again while they are counts as drawing them, so they stay. Call it between frames.
+    virtual bool prepareFrames(const std::vector<const SpriteFrame*>& frames) { return true; }
 
     // Draws the frame that will show a scene before it is shown, a band of rows a call (between
     // frames, one call a frame): the frame that then shows the scene starts from this picture

@@ -17,6 +17,7 @@
 #include "engine/render/PngDecoder.h"
 #include "engine/render/ScrollShift.h"
 #include "engine/render/SoftBlit.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 
 namespace eng {
@@ -466,6 +467,22 @@ void SdlRenderer::recordBanded(DrawOp& op, Texture2D& tex) {
             }
         }
     }
+}
+
+bool SdlRenderer::prepareFrames(const std::vector<const SpriteFrame*>& frames) {
+    if (!sdl_) return true;
+    prepareReady_ = true;
+    for (const SpriteFrame* f : frames) {
+        Texture2D* t = f ? f->getTexture() : nullptr;
+        if (!t) continue;
+        // As a first draw would: a sheet kept in tiles asks for the frame's tiles, any other
+        // goes up whole.
+        if (t->bandsOnDemand()) prepareBands(*t, f->getRectInPixels());
+        else t->textureFor(sdl_);
+    }
+    // Read on a worker: a frame here only uploads what has been read.
+    const bool loaded = Texture2D::loadWantedAhead(sdl_, kPrepareBytes);
+    return loaded && prepareReady_;
 }
 
 bool SdlRenderer::finishPrepare() { return Texture2D::loadWanted(sdl_, prepareBudget_); }

@@ -63,6 +63,7 @@ public:
     void pushScissor(const AffineTransform& nodeToWorld, const Rect& local) override;
     void popScissor() override;
 
+    bool prepareFrames(const std::vector<const SpriteFrame*>& frames) override;
     bool preparePicture(Node& root, int bands = 4) override;
     bool hasPicture() const override { return pictureValid_; }
     bool uploadAhead(Texture2D* t, size_t bytes) override;

@@ -1,7 +1,10 @@
 // SpriteFrame.cpp: frame geometry in pixels and in design units.
 #include "engine/render/SpriteFrame.h"
 
+#include <algorithm>
+
 #include "engine/core/Director.h"
+#include "engine/core/Node.h"
 
 namespace eng {
 
@@ -42,6 +45,12 @@ Rect SpriteFrame::getTrimmedRectInContent() const {
     float x = (original_.width - t.width) / 2 + offset_.x;
     float y = (original_.height - t.height) / 2 + offset_.y;
     return Rect(x / s, y / s, t.width / s, t.height / s);
+}
+
+void SpriteFrame::collectUnder(const Node& root, std::vector<const SpriteFrame*>& out) {
+    if (auto* f = dynamic_cast<const SpriteFrame*>(root.getSpriteFrameRef()))
+        if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+    for (const Ptr<Node>& child : root.getChildren()) collectUnder(*child, out);
 }
 
 }  // namespace eng

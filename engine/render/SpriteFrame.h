@@ -2,9 +2,13 @@
 #pragma once
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
+#include <vector>
+
 #include "engine/render/Texture2D.h"
 
 namespace eng {
+
+class Node;
 
 class SpriteFrame : public Ref {
 public:
@@ -39,6 +43,10 @@ public:
     void setInvisible(bool i) { invisible_ = i; }
     const std::string& getName() const { return name_; }
     void setName(const std::string& n) { name_ = n; }
+
+    // The frames the nodes of a subtree show, hidden ones too (a screen built ahead of use),
+    // each once, in tree order.
+    static void collectUnder(const Node& root, std::vector<const SpriteFrame*>& out);
 
 private:
     SpriteFrame() = default;

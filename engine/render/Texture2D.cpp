@@ -8,11 +8,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <mutex>
+#include <memory>
+#include <deque>
+#include <condition_variable>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/core/MainQueue.h"
 #include "engine/render/AreaResampler.h"
 #include "engine/render/ImageHeader.h"
 #include "engine/render/ImageLibrary.h"
@@ -185,6 +191,7 @@ private:
 };
 
 uint64_t gIdleFrames = 600;
+uint64_t gReadsDrawing = 0;
 uint64_t gNextUploadId = 0;
 
 std::unordered_map<SDL_Renderer*, uint64_t>& framesOf() {
@@ -346,7 +353,9 @@ bool Texture2D::unpackRows(int y0, int y1, int x0, int x1, SDL_Surface* out) con
     return covered >= y1;
 }
 
-SDL_Surface* Texture2D::readRows(int y0, int y1, int x0, int x1) const {
+SDL_Surface* Texture2D::readRows(int y0, int y1, int x0, int x1) const { return readRowsFrom(y0, y1, x0, x1, true); }
+
+SDL_Surface* Texture2D::readRowsFrom(int y0, int y1, int x0, int x1, bool held) const {
     y0 = std::max(0, y0), y1 = std::min(h_, y1);
     x0 = std::max(0, x0), x1 = x1 < 0 ? w_ : std::min(w_, x1);
     if (y1 <= y0 || x1 <= x0) return nullptr;
@@ -360,7 +369,7 @@ SDL_Surface* Texture2D::readRows(int y0, int y1, int x0, int x1) const {
     auto rowOf = [](SDL_Surface* s, int y) {
         return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
     };
-    if (surface_) {
+    if (held && surface_) {
         if (!make()) return nullptr;
         for (int y = y0; y < y1; ++y) put(y, rowOf(surface_, y) + x0);
         return out;
@@ -528,7 +537,7 @@ Texture2D::Upload* Texture2D::uploadFor(SDL_Renderer* r) {
         if (u.renderer == r) return &u;
     if (!bandsOnDemand() && !getSurface()) return nullptr;
     const size_t n = static_cast<size_t>(tileCount());
-    Upload u{r, std::vector<SDL_Texture*>(n, nullptr), std::vector<uint64_t>(n, 0), 0, std::vector<uint64_t>(n, 0), {}};
+    Upload u{r, std::vector<SDL_Texture*>(n, nullptr), std::vector<uint64_t>(n, 0), 0, std::vector<uint64_t>(n, 0), {}, {}, {}};
     uploads_.push_back(u);
     return &uploads_.back();
 }
@@ -549,31 +558,42 @@ SDL_Texture* Texture2D::makeTile(Upload& u, int tile) {
     return tex;
 }
 
-bool Texture2D::loadTiles(Upload& u, int band, const std::vector<int>& want) {
+std::vector<int> Texture2D::missingTiles(const Upload& u, int band, const std::vector<int>& want) const {
     std::vector<int> missing;
     for (int t = tileBase_[static_cast<size_t>(band)]; t < tileBase_[static_cast<size_t>(band) + 1]; ++t)
         if (!u.bands[static_cast<size_t>(t)] && (want.empty() || std::find(want.begin(), want.end(), t) != want.end()))
             missing.push_back(t);
+    return missing;
+}
+
+bool Texture2D::loadTiles(Upload& u, int band, const std::vector<int>& want) {
+    const std::vector<int> missing = missingTiles(u, band, want);
     if (missing.empty()) return true;
     // One read of the band's rows for all of them, across the columns they span.
     const int x0 = tileRect(missing.front()).x0, x1 = tileRect(missing.back()).x1;
     SDL_Surface* px = readRows(bandTop(band), bandBottom(band), x0, x1);
     if (!px) return false;
-    bool ok = true;
+    const bool ok = uploadTiles(u, missing, px, x0) == missing.size();
+    SDL_FreeSurface(px);
+    return ok;
+}
+
+size_t Texture2D::uploadTiles(Upload& u, const std::vector<int>& tiles, SDL_Surface* px, int x0) {
+    size_t up = 0;
     const uint64_t now = framesOf()[u.renderer];
-    for (int t : missing) {
+    for (int t : tiles) {
         const TileRect tr = tileRect(t);
+        if (u.bands[static_cast<size_t>(t)] || tr.x0 < x0 || tr.x1 - x0 > px->w) continue;
         SDL_Texture* tex = makeTile(u, t);
         const uint8_t* from = static_cast<const uint8_t*>(px->pixels) + static_cast<size_t>(tr.x0 - x0) * 4;
         if (!tex || SDL_UpdateTexture(tex, nullptr, from, px->pitch) != 0) {
             releaseTile(u, t);
-            ok = false;
             continue;
         }
         u.lastDrawn[static_cast<size_t>(t)] = now;
+        ++up;
     }
-    SDL_FreeSurface(px);
-    return ok;
+    return up;
 }
 
 size_t Texture2D::readCost(int band) const {
@@ -634,6 +654,127 @@ bool Texture2D::loadWanted(SDL_Renderer* r, size_t& budget) {
     return true;
 }
 
+namespace {
+
+// A band's rows read off the main thread. Made and let go on the main thread (it holds the
+// texture), which it then tells what was read, even when the queue dropped it unrun; the
+// worker only reads through it and fills px.
+struct BandRead {
+    Ptr<Texture2D> texture;
+    SDL_Renderer* renderer = nullptr;
+    int band = 0, x0 = 0, x1 = 0;
+    std::shared_ptr<SDL_Surface> px;
+    ~BandRead() {
+        if (texture) texture->bandArrived(renderer, band, x0, std::move(px));
+    }
+};
+
+// One worker for every texture, started at the first read; never destroyed, so a read still
+// running at exit finds its queue.
+struct BandReader {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::unique_ptr<BandRead>> queue;
+    bool started = false;
+
+    static BandReader& get() {
+        static BandReader* r = new BandReader();
+        return *r;
+    }
+    void add(std::unique_ptr<BandRead> read) {
+        MainQueue::beginTask();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back(std::move(read));
+            if (!started) {
+                started = true;
+                std::thread([this] { run(); }).detach();
+            }
+        }
+        wake.notify_one();
+    }
+    void run() {
+        for (;;) {
+            std::unique_ptr<BandRead> read;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return !queue.empty(); });
+                read = std::move(queue.front());
+                queue.pop_front();
+            }
+            const Texture2D* t = read->texture.get();
+            if (SDL_Surface* s = t->readBandColumns(read->band, read->x0, read->x1)) read->px.reset(s, SDL_FreeSurface);
+            // Back on the main thread, which lets it go; the worker keeps nothing of it.
+            MainQueue::post([done = std::shared_ptr<BandRead>(read.release())]() mutable {
+                done.reset();
+                MainQueue::endTask();
+            });
+        }
+    }
+};
+
+}  // namespace
+
+SDL_Surface* Texture2D::readBandColumns(int band, int x0, int x1) const {
+    // What a worker may read: the packed rows and the file, both fixed once loaded.
+    return readRowsFrom(bandTop(band), bandBottom(band), x0, x1, false);
+}
+
+void Texture2D::bandArrived(SDL_Renderer* r, int band, int x0, std::shared_ptr<SDL_Surface> px) {
+    for (Upload& u : uploads_)
+        if (u.renderer == r) {
+            u.reading.erase(band);
+            if (px) u.arrived[band] = {std::move(px), x0};
+            else u.wanted.erase(band);  // unreadable: a draw or a prepare will try on its own
+        }
+}
+
+bool Texture2D::loadWantedAhead(SDL_Renderer* r, size_t budget) {
+    std::vector<Texture2D*> waiting;
+    for (Texture2D* t : registry())
+        for (const Upload& u : t->uploads_)
+            if (u.renderer == r && (!u.wanted.empty() || !u.reading.empty() || !u.arrived.empty())) waiting.push_back(t);
+    std::sort(waiting.begin(), waiting.end(), [](Texture2D* a, Texture2D* b) { return a->path_ < b->path_; });
+    bool done = true, first = true;
+    for (Texture2D* t : waiting) {
+        Upload* u = t->uploadFor(r);
+        if (!u) continue;
+        // Bands read: their tiles go up while the budget lasts (the first whatever its size).
+        for (auto it = u->arrived.begin(); it != u->arrived.end();) {
+            if (!first && budget == 0) break;
+            first = false;
+            const int band = it->first;
+            auto w = u->wanted.find(band);
+            const std::vector<int> missing = t->missingTiles(*u, band, w == u->wanted.end() ? std::vector<int>{} : w->second);
+            t->uploadTiles(*u, missing, it->second.first.get(), it->second.second);
+            size_t bytes = 0;
+            for (int k : missing) bytes += t->tileBytes(k);
+            budget = budget > bytes ? budget - bytes : 0;
+            // Tiles noted after the read began, outside its columns, are read again.
+            if (w != u->wanted.end() && t->missingTiles(*u, band, w->second).empty()) u->wanted.erase(w);
+            it = u->arrived.erase(it);
+        }
+        // Noted bands not being read yet go to the worker.
+        for (auto& [band, tiles] : u->wanted) {
+            if (u->reading.count(band) || u->arrived.count(band)) continue;
+            const std::vector<int> missing = t->missingTiles(*u, band, tiles);
+            if (missing.empty()) continue;
+            auto read = std::make_unique<BandRead>();
+            read->texture = t;
+            read->renderer = r;
+            read->band = band;
+            read->x0 = t->tileRect(missing.front()).x0;
+            read->x1 = t->tileRect(missing.back()).x1;
+            u->reading.insert(band);
+            BandReader::get().add(std::move(read));
+        }
+        for (auto it = u->wanted.begin(); it != u->wanted.end();)
+            it = t->missingTiles(*u, it->first, it->second).empty() ? u->wanted.erase(it) : std::next(it);
+        if (!u->wanted.empty() || !u->reading.empty() || !u->arrived.empty()) done = false;
+    }
+    return done;
+}
+
 bool Texture2D::isTileResident(SDL_Renderer* r, int tile) const {
     for (const Upload& u : uploads_)
         if (u.renderer == r) return tile >= 0 && tile < static_cast<int>(u.bands.size()) && u.bands[static_cast<size_t>(tile)];
@@ -662,6 +803,8 @@ void Texture2D::frameDrawn(SDL_Renderer* r) {
                     if (u.bands[static_cast<size_t>(k)] && u.lastDrawn[static_cast<size_t>(k)] + gIdleFrames + 1 < now) t->releaseTile(u, k);
     }
 }
+
+uint64_t Texture2D::readsWhileDrawing() { return gReadsDrawing; }
 
 void Texture2D::setBandIdleFrames(uint64_t frames) { gIdleFrames = std::max<uint64_t>(1, frames); }
 uint64_t Texture2D::bandIdleFrames() { return gIdleFrames; }
@@ -723,6 +866,7 @@ SDL_Texture* Texture2D::tileFor(SDL_Renderer* r, int x0, int x1, int y0, int y1,
         // Not prepared ahead: read now (the frame waits for it).
         // A small band whole (a screen's frames often sit side by side), a tall one that tile.
         const size_t bandBytes = static_cast<size_t>(bandBottom(b) - bandTop(b)) * w_ * 4;
+        if (!u->bands[static_cast<size_t>(t)]) ++gReadsDrawing;
         if (!u->bands[static_cast<size_t>(t)] && (!loadTiles(*u, b, bandBytes <= kSyncBandBytes ? std::vector<int>{} : std::vector<int>{t}) ||
                                                   !u->bands[static_cast<size_t>(t)]))
             return nullptr;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,15 +130,26 @@ public:
     // Loads noted tiles, a band (one read of its rows) at a time, while `budget` bytes of rows
     // to read last; true once none is left.
     static bool loadWanted(SDL_Renderer* r, size_t& budget);
+    // As loadWanted, with the rows read on a worker: a call sends noted bands not being read
+    // yet to it and uploads the tiles of bands read since, while `budget` bytes of tiles last
+    // (the first band whatever its size); true once nothing is noted, being read or read. The
+    // reads come back through the main queue (a task in flight each until then).
+    static bool loadWantedAhead(SDL_Renderer* r, size_t budget);
     bool isTileResident(SDL_Renderer* r, int tile) const;
     size_t residentBandBytes(SDL_Renderer* r) const;
     // Stored rows [y0, y1), columns [x0, x1) (-1: to the right edge), in a new surface (from
     // the pixels held, else the file); null if unreadable.
     SDL_Surface* readRows(int y0, int y1, int x0 = 0, int x1 = -1) const;
+    // A band's stored columns [x0, x1) from the packed rows or the file (any thread: neither
+    // changes once loaded), and their arrival on the main thread.
+    SDL_Surface* readBandColumns(int band, int x0, int x1) const;
+    void bandArrived(SDL_Renderer* r, int band, int x0, std::shared_ptr<SDL_Surface> px);
     // After each frame a renderer drew: tiles of on-demand sheets not drawn in the last
     // bandIdleFrames of its frames go.
     static void frameDrawn(SDL_Renderer* r);
     static void setBandIdleFrames(uint64_t frames);
+    // How many times a draw found a tile missing and read it there and then, over the run.
+    static uint64_t readsWhileDrawing();
     static uint64_t bandIdleFrames();
     // Bytes of band textures resident for a renderer, over every texture (for `memory`).
     static size_t residentBytes(SDL_Renderer* r);
@@ -175,10 +187,16 @@ private:
         int rowsDone;  // rows copied so far; the upload is usable once all h_ are in
         std::vector<uint64_t> lastDrawn;  // on demand: the renderer's frame each tile was last drawn in
         std::map<int, std::vector<int>> wanted;  // tiles a prepare found missing, by band
+        std::set<int> reading;  // bands being read on the worker
+        std::map<int, std::pair<std::shared_ptr<SDL_Surface>, int>> arrived;  // read, with their first column
     };
     SDL_Texture* makeTile(Upload& u, int tile);
     // The missing tiles of a band among `want` (all when empty), from one read of its rows.
     bool loadTiles(Upload& u, int band, const std::vector<int>& want);
+    std::vector<int> missingTiles(const Upload& u, int band, const std::vector<int>& want) const;
+    // Uploads those of `tiles` not up yet that px (a band's rows from column x0) holds; how many.
+    size_t uploadTiles(Upload& u, const std::vector<int>& tiles, SDL_Surface* px, int x0);
+    SDL_Surface* readRowsFrom(int y0, int y1, int x0, int x1, bool held) const;
     size_t readCost(int band) const;
     void releaseTile(Upload& u, int tile);
     std::vector<std::pair<int, std::shared_ptr<const PngRowReader::Mark>>> marks_;

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <vector>
 
 #include "RenderFixture.h"
+#include "engine/core/MainQueue.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/AreaResampler.h"
@@ -226,6 +229,107 @@ TEST_F(TileResidencyTest, PrepareBringsAScenesTilesUpAheadAFewAtATime) {
     const rt::Picture got = frame(scene.get());
     EXPECT_EQ(t->residentBandBytes(r), up);
     EXPECT_EQ(got.px, frame(build(ref.get()).get()).px);
+}
+
+// Frames asked for ahead are read on the worker and go up a band a call as the main queue
+// brings them back; asked for again they count as drawn and stay; drawn, they read nothing
+// more and show the pixels of the sheet in one piece.
+TEST_F(TileResidencyTest, FramesAskedForAheadAreReadOffTheMainThreadAndKept) {
+    Texture2D::setBandIdleFrames(3);
+    setFrame(768, 768, kW, kW, 1);
+    Ptr<Texture2D> t = sheet(0.75f), ref = whole(0.75f);
+    ASSERT_TRUE(t && ref && t->bandsOnDemand());
+    const std::vector<Rect> f = frames();
+    std::vector<Ptr<SpriteFrame>> held;
+    std::vector<const SpriteFrame*> asked;
+    for (size_t i = 0; i < f.size(); i += 5) {
+        held.push_back(SpriteFrame::create(t.get(), f[i]));
+        asked.push_back(held.back().get());
+    }
+    SDL_Renderer* r = renderer->sdl();
+    // Until every read has come back: nothing goes up without a drain.
+    EXPECT_FALSE(renderer->prepareFrames(asked));
+    const size_t none = t->residentBandBytes(r);
+    EXPECT_EQ(none, 0u);
+    int calls = 1;
+    for (; calls < 400 && !renderer->prepareFrames(asked); ++calls) {
+        MainQueue::drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_LT(calls, 400);
+    EXPECT_GT(calls, 2);  // a band a call once read
+    EXPECT_EQ(MainQueue::tasksInFlight(), 0);
+    for (const SpriteFrame* a : asked) EXPECT_TRUE(t->isTileResident(r, tileOf(t.get(), a->getRectInPixels())));
+
+    // Frames of another region only, the frames asked for again each time: they stay.
+    const uint64_t readsBefore = Texture2D::readsWhileDrawing();
+    const Rect other = f[1];
+    for (int i = 0; i < 6; ++i) {
+        draw(t.get(), other, i + 1);
+        EXPECT_TRUE(renderer->prepareFrames(asked));
+    }
+    const size_t up = t->residentBandBytes(r);
+    for (const SpriteFrame* a : asked) EXPECT_TRUE(t->isTileResident(r, tileOf(t.get(), a->getRectInPixels())));
+    const uint64_t readsDrawingOther = Texture2D::readsWhileDrawing() - readsBefore;
+    // Drawn one by one now, each against the whole sheet: none may go idle meanwhile.
+    Texture2D::setBandIdleFrames(1000);
+    for (size_t k = 0; k < asked.size(); ++k)
+        EXPECT_EQ(draw(t.get(), asked[k]->getRectInPixels(), 3).px, draw(ref.get(), asked[k]->getRectInPixels(), 3).px) << k;
+    EXPECT_EQ(Texture2D::readsWhileDrawing() - readsBefore, readsDrawingOther);
+    EXPECT_EQ(t->residentBandBytes(r), up);
+}
+
+// A read still on the worker when its texture is let go, or when the main queue is cleared,
+// ends on the main thread all the same: the texture goes then, and a later ask starts afresh.
+TEST_F(TileResidencyTest, AReadOutlivingItsTextureOrItsQueueEndsCleanly) {
+    setFrame(768, 768, kW, kW, 1);
+    const std::vector<Rect> f = frames();
+    const size_t live = Texture2D::liveCount();
+    {
+        Ptr<Texture2D> t = sheet(0.75f);
+        ASSERT_TRUE(t && t->bandsOnDemand());
+        Ptr<SpriteFrame> a = SpriteFrame::create(t.get(), f[3]);
+        EXPECT_FALSE(renderer->prepareFrames({a.get()}));
+    }
+    for (int i = 0; i < 400 && MainQueue::tasksInFlight() > 0; ++i) {
+        MainQueue::drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(MainQueue::tasksInFlight(), 0);
+    EXPECT_EQ(Texture2D::liveCount(), live);
+
+    Ptr<Texture2D> t = sheet(0.75f);
+    Ptr<SpriteFrame> a = SpriteFrame::create(t.get(), f[3]);
+    EXPECT_FALSE(renderer->prepareFrames({a.get()}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    MainQueue::clear();
+    int calls = 0;
+    for (; calls < 400 && !renderer->prepareFrames({a.get()}); ++calls) {
+        MainQueue::drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_LT(calls, 400);
+    EXPECT_TRUE(t->isTileResident(renderer->sdl(), tileOf(t.get(), f[3])));
+}
+
+TEST(SpriteFrameCollect, EveryFrameUnderARootOnceHiddenOnesToo) {
+    Ptr<Texture2D> t = Texture2D::createWithSurface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888), 64, 64);
+    ASSERT_TRUE(t);
+    Ptr<SpriteFrame> a = SpriteFrame::create(t.get(), Rect(0, 0, 8, 8)), b = SpriteFrame::create(t.get(), Rect(8, 0, 8, 8));
+    auto root = Node::create();
+    auto s1 = Sprite::createWithSpriteFrame(a.get());
+    auto s2 = Sprite::createWithSpriteFrame(b.get());
+    auto s3 = Sprite::createWithSpriteFrame(a.get());
+    s2->setVisible(false);
+    auto group = Node::create();
+    group->setVisible(false);
+    group->addChild(s3.get());
+    root->addChild(s1.get());
+    group->addChild(s2.get());
+    root->addChild(group.get());
+    std::vector<const SpriteFrame*> got;
+    SpriteFrame::collectUnder(*root, got);
+    EXPECT_EQ(got, (std::vector<const SpriteFrame*>{a.get(), b.get()}));
 }
 
 }  // namespace
