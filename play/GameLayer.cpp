@@ -1,11 +1,16 @@
 // GameLayer.cpp: the question screen's life: construction, show and hide, listeners.
 #include "play/GameLayer.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app/MpbGame.h"
 #include "content/PuzzleHelper.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventKeyboard.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "platform/PlatformBridge.h"
 
 eng::Ptr<GameLayer> GameLayer::create() {
@@ -39,6 +44,7 @@ bool GameLayer::init() {
 
 void GameLayer::onEnter() {
     Layer::onEnter();
+    schedule([this](float dt) { prefetchArt(dt); }, "prefetch-art");
     for (auto& k : keys_) addKeyListener(k.get());
     eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
     freeHintListener_ = eng::EventListenerCustom::create("FREE_HINT_BY_AD_NOTIFICATION",
@@ -62,6 +68,38 @@ void GameLayer::onExit() {
     if (freeHintListener_) d->removeEventListener(freeHintListener_.get());
     freeHintListener_ = nullptr;
     Layer::onExit();
+}
+
+std::vector<const eng::SpriteFrame*> GameLayer::artFrames() const {
+    std::vector<const eng::SpriteFrame*> out;
+    eng::SpriteFrame::collectUnder(*this, out);
+    // The frame runs of the entry, of typing and of the hints.
+    struct Run {
+        const char* pattern;
+        int first, last;
+    };
+    static const Run kRuns[] = {{"white-key-%02d.png", 1, 16},         {"green-key-%02d.png", 0, 16},
+                                {"hint-button-%02d.png", 0, 11},       {"white-key-change-%02d.png", 0, 17},
+                                {"green-key-disapear-%02d.png", 0, 16}, {"white-to-green-key-%02d.png", 0, 14},
+                                {"btnShineEffect_0%d.png", 0, 8}};
+    eng::SpriteFrameCache* cache = eng::SpriteFrameCache::getInstance();
+    for (const Run& run : kRuns)
+        for (int i = run.first; i <= run.last; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, run.pattern, i);
+            const eng::SpriteFrame* f = cache->getSpriteFrameByName(name);
+            if (f && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+        }
+    return out;
+}
+
+void GameLayer::prefetchArt(float) {
+    eng::Renderer* r = eng::Director::getInstance()->getRenderer();
+    if (!r || !r->prepareFrames(artFrames()) || !isScheduled("prefetch-art")) return;
+    // All there: asked again now and then, so tiles a long look at the board would let go
+    // (unused for some seconds) stay.
+    unschedule("prefetch-art");
+    schedule([this](float dt) { prefetchArt(dt); }, kArtKeepSeconds, "keep-art");
 }
 
 void GameLayer::registerCallback(WordCorrectCallback wordCorrect, HintUsedCallback hintUsed) {

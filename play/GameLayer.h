@@ -29,6 +29,9 @@ public:
     using WordCorrectCallback = std::function<void(int word, const std::string& usedHints)>;
     using HintUsedCallback = std::function<void(HintType type, int word, int slot)>;
 
+    // How often art read ahead is asked for again (well within the renderer's idle release).
+    static constexpr float kArtKeepSeconds = 2.0f;
+
     static eng::Ptr<GameLayer> create();
     const char* getClassName() const override { return "GameLayer"; }
 
@@ -38,6 +41,8 @@ public:
     virtual bool getShowing() const { return showing_; }
 
     void registerCallback(WordCorrectCallback wordCorrect, HintUsedCallback hintUsed);
+    // What the screen may show: its nodes' frames (hidden ones too) and its animations'.
+    std::vector<const eng::SpriteFrame*> artFrames() const;
     void show(float delay);
     void hide();
 
@@ -124,6 +129,8 @@ public:
 
 protected:
     GameLayer();
+    // Built ahead of use, the screen has its art read while the board is idle, and kept read.
+    void prefetchArt(float);
     ~GameLayer() override;
 
     void addKeyListener(Key* key);

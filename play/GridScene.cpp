@@ -279,6 +279,10 @@ float GridScene::animateGridCellOnExit(int row, int column, float delay) {
 
 float GridScene::hideGameLayer() {
     if (gameLayer_) gameLayer_->hide();
+    return flyInBoard();
+}
+
+float GridScene::flyInBoard() {
     lastEntryDuration = showGridEntryAnim();
     // The question screen is built once the board has flown in, so its first show costs no
     // construction.
@@ -340,7 +344,7 @@ void GridScene::onEnter() {
         WATCH_VIDEO_REWARD_NOTIFICATION, [this](eng::EventCustom* e) { showDoubleRewardCoinAnim(e); });
     d->addEventListenerWithSceneGraphPriority(reward.get(), this);
 
-    lastEntryDuration = showGridEntryAnim();
+    flyInBoard();
     if (puzzleHelper->isTutorialHintShown()) achievementsBook->showPendingUnlock();
     const int type = int(mpbGame->getScreenType());
     if (type == 0 || type == 1) PCHideBanner();

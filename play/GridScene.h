@@ -49,6 +49,8 @@ public:
     void updateDailyQuizChestProgress();
     eng::Vec2 getGridCellPosOutView(GridCell* cell);
     float showGridEntryAnim();
+    // The board's entry, with the question screen built once it is over; its length.
+    float flyInBoard();
     float showGridExitAnim();
     float animateGridCellOnExit(int row, int column, float delay);
     float hideGameLayer();

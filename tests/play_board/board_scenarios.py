@@ -565,12 +565,29 @@ def clues_decoded_ahead(g, ck):
     ck.eq("let go on the next touch", pictures(), [])
 
 
+def question_art_read_ahead(g, ck):
+    """The question screen is built, and its art read, while the board sits after its fly-in:
+    drawing the first question screen, its entry and its typing reads no tile there and then."""
+    g.start()
+    g.cmd("settle")
+    before = g.cmd("memory")["tileReadsDrawing"]
+    cells = g.cells_of(0)
+    g.swipe_cells(cells[0], cells[-1])
+    g.cmd("step 2.5")
+    q = g.cmd("question state")
+    ck.true("the question screen is showing", q.get("showing"))
+    free = next(i for i, k in enumerate(q["keys"]) if k["moved"] == -1 and k["visible"])
+    g.cmd("question tap-key %d" % free)
+    g.cmd("step 1")
+    ck.eq("no tile read while drawing", g.cmd("memory")["tileReadsDrawing"], before)
+
+
 SCENARIOS = {f.__name__: f for f in [
     tutorial_tap_and_single_cell, tutorial_step1_blocks_leaving, back_key_leaves, close_button_leaves,
     single_cell_swipe, blocked_first_cell, solved_word_and_crossing, diagonal_movement, start_mid_word,
     swipe_ends_outside, indicator_rules, no_touch_without_grid_play, chest_cell, restored_board,
     restored_board_type0, geometry_type0, swipe_from_next_word_pointer, rate_dialog_takes_first_touch,
-    tutorial_bubbles_on_screen, clues_decoded_ahead]}
+    tutorial_bubbles_on_screen, clues_decoded_ahead, question_art_read_ahead]}
 
 
 def main():
