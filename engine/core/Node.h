@@ -41,6 +41,9 @@ public:
     // (frames are opaque Ref objects to the core), ProgressTo/ProgressFromTo drive a percentage.
     virtual void setSpriteFrameRef(Ref* frame) {}
     virtual Ref* getSpriteFrameRef() const { return nullptr; }
+    // Names of sprite frames this node's animations will show that no node shows yet, so a
+    // scene's preparation reads them ahead along with what it draws first.
+    virtual void listFramesAhead(std::vector<std::string>& names) const {}
     virtual void setPercentage(float percent) {}
     virtual float getPercentage() const { return 0; }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
 
 namespace eng {
 
@@ -36,6 +37,19 @@ constexpr int kLabelFrames = 8;
 // Bakes a frame (pixels made): a scene's whole set at 1536 x 2048 is some 30 ms.
 constexpr long kBakePixelsAFrame = 600000;
 constexpr int kBakeFrames = 6;
+// Frames after the change that go on bringing up frames read ahead.
+constexpr int kAheadFrames = 180;
+
+void listAhead(const Node& n, std::vector<std::string>& names) {
+    n.listFramesAhead(names);
+    for (const Ptr<Node>& c : n.getChildren()) listAhead(*c, names);
+}
+
+std::vector<const SpriteFrame*> framesAhead(const Node& root) {
+    std::vector<std::string> names;
+    listAhead(root, names);
+    return SpriteFrameCache::getInstance()->framesNamed(names);
+}
 
 }  // namespace
 
@@ -88,6 +102,21 @@ int ScenePreparer::show(Scene* scene, const std::function<void()>& runFrame) {
     return frames;
 }
 
+void ScenePreparer::readOnAhead(Scene* scene) {
+    // What the preparation's frames did not bring up goes on in the frames after the change,
+    // a band a frame, while that scene runs (a few seconds at most).
+    static const char* const key = "scene-preparer-ahead";
+    Scheduler* s = Director::getInstance()->getScheduler();
+    s->unschedule(key, &preparation());
+    auto frames = std::make_shared<int>(0);
+    s->schedule([scene, frames](float) {
+        Director* d = Director::getInstance();
+        Renderer* r = d->getRenderer();
+        if (!r || d->getRunningScene() != scene || ++*frames > kAheadFrames || r->prepareFrames(framesAhead(*scene)))
+            d->getScheduler()->unschedule(key, &preparation());
+    }, &preparation(), 0, false, key);
+}
+
 void ScenePreparer::drop() {
     Preparation& p = preparation();
     p.scene = nullptr;
@@ -108,6 +137,7 @@ void ScenePreparer::step(float dt) {
     auto show = [&] {
         drop();
         d->replaceScene(scene.get());
+        readOnAhead(scene.get());
     };
     p.wait -= dt;
     if (p.waitOnly) {
@@ -116,8 +146,11 @@ void ScenePreparer::step(float dt) {
     }
     const int stage = p.stage++;
     if (stage == 0) {
-        // The rest of the labels in the frames after, a few frames at most.
-        if (!r->prepare(*scene, false, kLabelPixelsAFrame) && ++p.labelFrames < kLabelFrames) p.stage = 0;
+        // The rest of the labels in the frames after, a few frames at most; meanwhile the
+        // frames its animations will show are read on a worker.
+        const bool labels = r->prepare(*scene, false, kLabelPixelsAFrame);
+        const bool ahead = r->prepareFrames(framesAhead(*scene));
+        if (!(labels && ahead) && ++p.labelFrames < kLabelFrames) p.stage = 0;
         return;
     }
     if (stage == 1) {

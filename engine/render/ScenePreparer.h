@@ -35,6 +35,7 @@ private:
     static int bandsFor(Size frame);
     static void step(float);
     static void drop();
+    static void readOnAhead(Scene* scene);
 };
 
 }  // namespace eng

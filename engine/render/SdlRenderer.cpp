@@ -327,14 +327,15 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
     if (!preparing_) ++stats_.quads;
     Texture2D* tex = q.texture;
     const Color4B& color = q.color;
+    const bool onDemand = tex && tex->bandsOnDemand();
+    // Ahead of the frame a copy whose tiles are still to come waits for them (they come within
+    // the preparation's budget), rather than reading them now; one still transparent too,
+    // since it is about to fade in.
+    if (preparing_ && onDemand && !prepareBands(*tex, q.src)) return;
     // Invisible content draws nothing; in a stencil its shape still counts.
     if (color.a == 0 && q.blend == BlendMode::Normal && !inStencil()) return;
-    const bool onDemand = tex && tex->bandsOnDemand();
     SDL_Texture* st = tex ? (onDemand ? bandsPending() : tex->textureFor(sdl_)) : nullptr;
     if (tex && !st) return;
-    // Ahead of the frame a copy whose tiles are still to come waits for them (they come within
-    // the preparation's budget), rather than reading them now.
-    if (preparing_ && onDemand && !prepareBands(*tex, q.src)) return;
     if (preparing_ && !preparingBakes_) return;  // the upload was all that was wanted
 
     DrawOp op;
@@ -470,14 +471,14 @@ void SdlRenderer::recordBanded(DrawOp& op, Texture2D& tex) {
 }
 
 bool SdlRenderer::prepareFrames(const std::vector<const SpriteFrame*>& frames) {
-    if (!sdl_) return true;
+    if (!sdl_ || frames.empty()) return true;
     prepareReady_ = true;
     for (const SpriteFrame* f : frames) {
         Texture2D* t = f ? f->getTexture() : nullptr;
         if (!t) continue;
         // As a first draw would: a sheet kept in tiles asks for the frame's tiles, any other
         // goes up whole.
-        if (t->bandsOnDemand()) prepareBands(*t, f->getRectInPixels());
+        if (t->bandsOnDemand()) prepareBands(*t, f->getRectInPixels(), true);
         else t->textureFor(sdl_);
     }
     // Read on a worker: a frame here only uploads what has been read.
@@ -494,14 +495,14 @@ SDL_Texture* SdlRenderer::bandsPending() {
     return reinterpret_cast<SDL_Texture*>(&placeholder);
 }
 
-bool SdlRenderer::prepareBands(Texture2D& tex, const Rect& image) {
+bool SdlRenderer::prepareBands(Texture2D& tex, const Rect& image, bool ahead) {
     // The pixel a copy may read past its region counts too.
     const float kx = tex.getStoredScaleX(), ky = tex.getStoredScaleY();
     const int x0 = std::max(0, static_cast<int>(std::floor(image.getMinX() * kx)) - 1);
     const int y0 = std::max(0, static_cast<int>(std::floor(image.getMinY() * ky)) - 1);
     const int x1 = std::min(tex.getStoredWidth(), static_cast<int>(std::ceil(image.getMaxX() * kx)) + 1);
     const int y1 = std::min(tex.getStoredHeight(), static_cast<int>(std::ceil(image.getMaxY() * ky)) + 1);
-    if (tex.prepareRegion(sdl_, x0, y0, x1, y1)) return true;
+    if (tex.prepareRegion(sdl_, x0, y0, x1, y1, ahead)) return true;
     prepareReady_ = false;
     return false;
 }

@@ -155,7 +155,7 @@ private:
     static SDL_Texture* bandsPending();
     // While preparing: the tiles of a region (image pixels) up ahead of the first frame; false
     // while some are still to come.
-    bool prepareBands(Texture2D& tex, const Rect& image);
+    bool prepareBands(Texture2D& tex, const Rect& image, bool ahead = false);
     void recordGeometry(DrawOp& op, const SDL_Vertex* v, int count, const int* idx, int indexCount);
 
     // Steps wholly under a later opaque step (one that writes every pixel of its box) change

@@ -2,6 +2,9 @@
 #include "engine/services/MissingAssets.h"
 #include "engine/render/SpriteFrameCache.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/render/TextureCache.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/Plist.h"
@@ -115,6 +118,22 @@ std::vector<std::string> SpriteFrameCache::getSpriteFrameNames() const {
     std::vector<std::string> out;
     for (auto& [n, f] : frames_) out.push_back(n);
     return out;
+}
+
+std::vector<const SpriteFrame*> SpriteFrameCache::framesNamed(const std::vector<std::string>& names) const {
+    std::vector<const SpriteFrame*> out;
+    for (const std::string& n : names)
+        if (const SpriteFrame* f = getSpriteFrameByName(n))
+            if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+    return out;
+}
+
+void SpriteFrameCache::appendRun(std::vector<std::string>& names, const char* pattern, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        char name[96];
+        std::snprintf(name, sizeof name, pattern, i);
+        names.emplace_back(name);
+    }
 }
 
 }  // namespace eng

@@ -29,6 +29,10 @@ public:
     // Drops frames that nothing but the cache holds.
     void removeUnusedSpriteFrames();
     std::vector<std::string> getSpriteFrameNames() const;
+    // The frames of these names the cache has, each once, in order.
+    std::vector<const SpriteFrame*> framesNamed(const std::vector<std::string>& names) const;
+    // Appends the names of a run of frames: pattern % i for i in [first, last].
+    static void appendRun(std::vector<std::string>& names, const char* pattern, int first, int last);
 
 private:
     SpriteFrameCache() = default;

@@ -537,7 +537,7 @@ Texture2D::Upload* Texture2D::uploadFor(SDL_Renderer* r) {
         if (u.renderer == r) return &u;
     if (!bandsOnDemand() && !getSurface()) return nullptr;
     const size_t n = static_cast<size_t>(tileCount());
-    Upload u{r, std::vector<SDL_Texture*>(n, nullptr), std::vector<uint64_t>(n, 0), 0, std::vector<uint64_t>(n, 0), {}, {}, {}};
+    Upload u{r, std::vector<SDL_Texture*>(n, nullptr), std::vector<uint64_t>(n, 0), 0, std::vector<uint64_t>(n, 0), {}, {}, {}, {}};
     uploads_.push_back(u);
     return &uploads_.back();
 }
@@ -613,7 +613,7 @@ void Texture2D::releaseTile(Upload& u, int tile) {
     u.ids[static_cast<size_t>(tile)] = 0;
 }
 
-bool Texture2D::prepareRegion(SDL_Renderer* r, int x0, int y0, int x1, int y1) {
+bool Texture2D::prepareRegion(SDL_Renderer* r, int x0, int y0, int x1, int y1, bool ahead) {
     if (!bandsOnDemand()) return true;  // uploaded whole when first drawn
     Upload* u = uploadFor(r);
     if (!u) return false;
@@ -626,7 +626,7 @@ bool Texture2D::prepareRegion(SDL_Renderer* r, int x0, int y0, int x1, int y1) {
                 u->lastDrawn[static_cast<size_t>(t)] = now;
                 continue;
             }
-            std::vector<int>& w = u->wanted[b];
+            std::vector<int>& w = (ahead ? u->wantedAhead : u->wanted)[b];
             if (std::find(w.begin(), w.end(), t) == w.end()) w.insert(std::upper_bound(w.begin(), w.end(), t), t);
             ready = false;
         }
@@ -725,7 +725,7 @@ void Texture2D::bandArrived(SDL_Renderer* r, int band, int x0, std::shared_ptr<S
         if (u.renderer == r) {
             u.reading.erase(band);
             if (px) u.arrived[band] = {std::move(px), x0};
-            else u.wanted.erase(band);  // unreadable: a draw or a prepare will try on its own
+            else u.wantedAhead.erase(band);  // unreadable: a draw or a prepare will try on its own
         }
 }
 
@@ -733,7 +733,7 @@ bool Texture2D::loadWantedAhead(SDL_Renderer* r, size_t budget) {
     std::vector<Texture2D*> waiting;
     for (Texture2D* t : registry())
         for (const Upload& u : t->uploads_)
-            if (u.renderer == r && (!u.wanted.empty() || !u.reading.empty() || !u.arrived.empty())) waiting.push_back(t);
+            if (u.renderer == r && (!u.wantedAhead.empty() || !u.reading.empty() || !u.arrived.empty())) waiting.push_back(t);
     std::sort(waiting.begin(), waiting.end(), [](Texture2D* a, Texture2D* b) { return a->path_ < b->path_; });
     bool done = true, first = true;
     for (Texture2D* t : waiting) {
@@ -744,18 +744,18 @@ bool Texture2D::loadWantedAhead(SDL_Renderer* r, size_t budget) {
             if (!first && budget == 0) break;
             first = false;
             const int band = it->first;
-            auto w = u->wanted.find(band);
-            const std::vector<int> missing = t->missingTiles(*u, band, w == u->wanted.end() ? std::vector<int>{} : w->second);
+            auto w = u->wantedAhead.find(band);
+            const std::vector<int> missing = t->missingTiles(*u, band, w == u->wantedAhead.end() ? std::vector<int>{} : w->second);
             t->uploadTiles(*u, missing, it->second.first.get(), it->second.second);
             size_t bytes = 0;
             for (int k : missing) bytes += t->tileBytes(k);
             budget = budget > bytes ? budget - bytes : 0;
             // Tiles noted after the read began, outside its columns, are read again.
-            if (w != u->wanted.end() && t->missingTiles(*u, band, w->second).empty()) u->wanted.erase(w);
+            if (w != u->wantedAhead.end() && t->missingTiles(*u, band, w->second).empty()) u->wantedAhead.erase(w);
             it = u->arrived.erase(it);
         }
         // Noted bands not being read yet go to the worker.
-        for (auto& [band, tiles] : u->wanted) {
+        for (auto& [band, tiles] : u->wantedAhead) {
             if (u->reading.count(band) || u->arrived.count(band)) continue;
             const std::vector<int> missing = t->missingTiles(*u, band, tiles);
             if (missing.empty()) continue;
@@ -768,9 +768,9 @@ bool Texture2D::loadWantedAhead(SDL_Renderer* r, size_t budget) {
             u->reading.insert(band);
             BandReader::get().add(std::move(read));
         }
-        for (auto it = u->wanted.begin(); it != u->wanted.end();)
-            it = t->missingTiles(*u, it->first, it->second).empty() ? u->wanted.erase(it) : std::next(it);
-        if (!u->wanted.empty() || !u->reading.empty() || !u->arrived.empty()) done = false;
+        for (auto it = u->wantedAhead.begin(); it != u->wantedAhead.end();)
+            it = t->missingTiles(*u, it->first, it->second).empty() ? u->wantedAhead.erase(it) : std::next(it);
+        if (!u->wantedAhead.empty() || !u->reading.empty() || !u->arrived.empty()) done = false;
     }
     return done;
 }
@@ -866,6 +866,10 @@ SDL_Texture* Texture2D::tileFor(SDL_Renderer* r, int x0, int x1, int y0, int y1,
         // Not prepared ahead: read now (the frame waits for it).
         // A small band whole (a screen's frames often sit side by side), a tall one that tile.
         const size_t bandBytes = static_cast<size_t>(bandBottom(b) - bandTop(b)) * w_ * 4;
+        // Read ahead on the worker and not up yet: it goes up now, without reading again.
+        auto read = u->arrived.find(b);
+        if (!u->bands[static_cast<size_t>(t)] && read != u->arrived.end())
+            uploadTiles(*u, {t}, read->second.first.get(), read->second.second);
         if (!u->bands[static_cast<size_t>(t)]) ++gReadsDrawing;
         if (!u->bands[static_cast<size_t>(t)] && (!loadTiles(*u, b, bandBytes <= kSyncBandBytes ? std::vector<int>{} : std::vector<int>{t}) ||
                                                   !u->bands[static_cast<size_t>(t)]))

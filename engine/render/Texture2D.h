@@ -126,11 +126,12 @@ public:
     bool bandsOnDemand() const { return reloadable_ && !path_.empty() && bandCount() > 1 && marksKnown_; }
     // Ahead of a screen: true if the tiles holding stored pixels [x0, x1) x [y0, y1) are up to
     // a renderer; the missing ones are noted for loadWanted.
-    bool prepareRegion(SDL_Renderer* r, int x0, int y0, int x1, int y1);
+    // Noted for loadWantedAhead instead when `ahead`.
+    bool prepareRegion(SDL_Renderer* r, int x0, int y0, int x1, int y1, bool ahead = false);
     // Loads noted tiles, a band (one read of its rows) at a time, while `budget` bytes of rows
     // to read last; true once none is left.
     static bool loadWanted(SDL_Renderer* r, size_t& budget);
-    // As loadWanted, with the rows read on a worker: a call sends noted bands not being read
+    // As loadWanted for tiles noted ahead, with the rows read on a worker: a call sends those bands not being read
     // yet to it and uploads the tiles of bands read since, while `budget` bytes of tiles last
     // (the first band whatever its size); true once nothing is noted, being read or read. The
     // reads come back through the main queue (a task in flight each until then).
@@ -187,6 +188,7 @@ private:
         int rowsDone;  // rows copied so far; the upload is usable once all h_ are in
         std::vector<uint64_t> lastDrawn;  // on demand: the renderer's frame each tile was last drawn in
         std::map<int, std::vector<int>> wanted;  // tiles a prepare found missing, by band
+        std::map<int, std::vector<int>> wantedAhead;  // the same, asked for to be read on the worker
         std::set<int> reading;  // bands being read on the worker
         std::map<int, std::pair<std::shared_ptr<SDL_Surface>, int>> arrived;  // read, with their first column
     };

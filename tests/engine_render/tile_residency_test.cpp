@@ -312,6 +312,37 @@ TEST_F(TileResidencyTest, AReadOutlivingItsTextureOrItsQueueEndsCleanly) {
     EXPECT_TRUE(t->isTileResident(renderer->sdl(), tileOf(t.get(), f[3])));
 }
 
+// A sprite about to fade in (still transparent) is prepared like any other; a band read ahead
+// but not uploaded yet when a frame needs it goes up from what was read, not read again.
+TEST_F(TileResidencyTest, PreparesTransparentSpritesAndDrawsFromBandsReadAhead) {
+    setFrame(768, 768, kW, kW, 1);
+    Ptr<Texture2D> t = sheet(0.75f), ref = whole(0.75f);
+    ASSERT_TRUE(t && ref && t->bandsOnDemand());
+    const std::vector<Rect> f = frames();
+    SDL_Renderer* r = renderer->sdl();
+    auto scene = Scene::create();
+    auto faded = Sprite::createWithSpriteFrame(SpriteFrame::create(t.get(), f[2]).get());
+    faded->setOpacity(0);
+    scene->addChild(faded.get());
+    for (int i = 0; i < 20 && !renderer->prepare(*scene); ++i) {
+    }
+    EXPECT_TRUE(t->isTileResident(r, tileOf(t.get(), f[2])));
+
+    const Rect later = f[f.size() - 3];
+    Ptr<SpriteFrame> a = SpriteFrame::create(t.get(), later);
+    EXPECT_FALSE(renderer->prepareFrames({a.get()}));
+    for (int i = 0; i < 400 && MainQueue::tasksInFlight() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        MainQueue::drain();
+    }
+    ASSERT_EQ(MainQueue::tasksInFlight(), 0);
+    EXPECT_FALSE(t->isTileResident(r, tileOf(t.get(), later)));  // read, not uploaded yet
+    const uint64_t reads = Texture2D::readsWhileDrawing();
+    EXPECT_EQ(draw(t.get(), later).px, draw(ref.get(), later).px);
+    EXPECT_EQ(Texture2D::readsWhileDrawing(), reads);
+    EXPECT_TRUE(t->isTileResident(r, tileOf(t.get(), later)));
+}
+
 TEST(SpriteFrameCollect, EveryFrameUnderARootOnceHiddenOnesToo) {
     Ptr<Texture2D> t = Texture2D::createWithSurface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888), 64, 64);
     ASSERT_TRUE(t);
