@@ -9,6 +9,7 @@
 #include "app/FirebaseManager.h"
 #include "app/MpbGame.h"
 #include "content/PuzzleHelper.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
@@ -174,6 +175,13 @@ void LevelScene::addRow(int i) {
         row->addChild(chest, 1001);
     }
     list_->pushBackCustomItem(row.get());
+}
+
+void LevelScene::listFramesAhead(std::vector<std::string>& names) const {
+    eng::SpriteFrameCache::appendRun(names, "level-box-left-%02d.png", 1, 17);
+    eng::SpriteFrameCache::appendRun(names, "level-box-right-%02d.png", 1, 17);
+    eng::SpriteFrameCache::appendRun(names, "circle-glow-part-%d.png", 0, 6);
+    eng::SpriteFrameCache::appendRun(names, "star-%02d.png", 2, 10);
 }
 
 void LevelScene::showLevelEntryAnim() {

@@ -20,6 +20,8 @@ public:
     static eng::Ptr<eng::Scene> createScene(bool fromLobby);
     static eng::Ptr<LevelScene> create(bool fromLobby);
     const char* getClassName() const override { return "LevelScene"; }
+    // The plates' entry, the unlock glow and the stars' turn.
+    void listFramesAhead(std::vector<std::string>& names) const override;
 
     bool init(bool fromLobby);
     void onEnter() override;

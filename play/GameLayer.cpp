@@ -2,7 +2,6 @@
 #include "play/GameLayer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/MpbGame.h"
 #include "content/PuzzleHelper.h"
@@ -74,22 +73,17 @@ std::vector<const eng::SpriteFrame*> GameLayer::artFrames() const {
     std::vector<const eng::SpriteFrame*> out;
     eng::SpriteFrame::collectUnder(*this, out);
     // The frame runs of the entry, of typing and of the hints.
-    struct Run {
-        const char* pattern;
-        int first, last;
-    };
-    static const Run kRuns[] = {{"white-key-%02d.png", 1, 16},         {"green-key-%02d.png", 0, 16},
-                                {"hint-button-%02d.png", 0, 11},       {"white-key-change-%02d.png", 0, 17},
-                                {"green-key-disapear-%02d.png", 0, 16}, {"white-to-green-key-%02d.png", 0, 14},
-                                {"btnShineEffect_0%d.png", 0, 8}};
-    eng::SpriteFrameCache* cache = eng::SpriteFrameCache::getInstance();
-    for (const Run& run : kRuns)
-        for (int i = run.first; i <= run.last; ++i) {
-            char name[64];
-            std::snprintf(name, sizeof name, run.pattern, i);
-            const eng::SpriteFrame* f = cache->getSpriteFrameByName(name);
-            if (f && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
-        }
+    std::vector<std::string> names;
+    using Cache = eng::SpriteFrameCache;
+    Cache::appendRun(names, "white-key-%02d.png", 1, 16);
+    Cache::appendRun(names, "green-key-%02d.png", 0, 16);
+    Cache::appendRun(names, "hint-button-%02d.png", 0, 11);
+    Cache::appendRun(names, "white-key-change-%02d.png", 0, 17);
+    Cache::appendRun(names, "green-key-disapear-%02d.png", 0, 16);
+    Cache::appendRun(names, "white-to-green-key-%02d.png", 0, 14);
+    Cache::appendRun(names, "btnShineEffect_0%d.png", 0, 8);
+    for (const eng::SpriteFrame* f : Cache::getInstance()->framesNamed(names))
+        if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
     return out;
 }
 

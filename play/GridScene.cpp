@@ -282,6 +282,10 @@ float GridScene::hideGameLayer() {
     return flyInBoard();
 }
 
+void GridScene::listFramesAhead(std::vector<std::string>& names) const {
+    for (const char* n : {"block-white-ns.png", "tool-tip.png", "double-arrow.png", "tactile.png"}) names.emplace_back(n);
+}
+
 float GridScene::flyInBoard() {
     lastEntryDuration = showGridEntryAnim();
     // The question screen is built once the board has flown in, so its first show costs no

@@ -30,6 +30,8 @@ public:
     static eng::Ptr<eng::Scene> createScene();
     static eng::Ptr<GridScene> create();
     const char* getClassName() const override { return "GridScene"; }
+    // What the hint on the first word shows once the board is in.
+    void listFramesAhead(std::vector<std::string>& names) const override;
 
     bool init() override;
     void onEnter() override;
