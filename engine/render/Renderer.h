@@ -109,7 +109,9 @@ public:
     // the scene draws. False when some labels or tiles were left for another call (call again
     // in a later frame, before showing the scene).
     // With a bake budget (>= 0), bakes not made yet are made only while their pixels fit it.
-    bool prepare(Node& root, bool bakes = false, long labelBudget = -1, long bakePixelBudget = -1);
+    // With readAhead, sheets kept in tiles have their missing tiles read on a worker instead
+    // (see Texture2D::loadWantedAhead): the call only uploads what has been read since.
+    bool prepare(Node& root, bool bakes = false, long labelBudget = -1, long bakePixelBudget = -1, bool readAhead = false);
     static constexpr size_t kPrepareBytes = size_t(1) << 19;
     bool isPreparing() const { return preparing_; }
     // A label about to lay out its pixels while preparing, at a cost (about its glyphs' frame
@@ -130,6 +132,9 @@ public:
     // and draws again only where it differs. True once the picture is whole (at once on a
     // backend that keeps none). A call for a scene drawn differently starts the picture over.
     virtual bool preparePicture(Node& root, int bands = 4) { return true; }
+    // Makes the frame-sized texture the next picture is drawn into, when there is none to
+    // reuse: a frame of its own ahead of the first band, as making it touches every pixel.
+    virtual void reservePicture() {}
     // Ready to show the scene it was last drawn for.
     virtual bool hasPicture() const { return false; }
 
@@ -154,6 +159,7 @@ protected:
     bool fixedView_ = false;
     bool preparing_ = false;
     bool preparingBakes_ = false;
+    bool readingAhead_ = false;
     bool prepareReady_ = true;
     size_t prepareBudget_ = 0;
     // Spends cost from a preparation budget (< 0: none); false once it is spent.

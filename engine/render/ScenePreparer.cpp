@@ -34,9 +34,9 @@ const char* const kKey = "scene-preparer";
 // Labels a frame, by cost (about their glyphs' pixels): some 4 ms of text at 1536 x 2048.
 constexpr long kLabelPixelsAFrame = 160000;
 constexpr int kLabelFrames = 8;
-// Bakes a frame (pixels made): a scene's whole set at 1536 x 2048 is some 30 ms.
-constexpr long kBakePixelsAFrame = 600000;
-constexpr int kBakeFrames = 6;
+// Bakes a frame (pixels made, some 4 ms): a scene's whole set at 1536 x 2048 is some 30 ms.
+constexpr long kBakePixelsAFrame = 300000;
+constexpr int kBakeFrames = 10;
 // Frames after the change that go on bringing up frames read ahead.
 constexpr int kAheadFrames = 180;
 
@@ -58,7 +58,7 @@ int ScenePreparer::bandsFor(Size frame) {
     return std::clamp(static_cast<int>(frame.width * frame.height / 500000.0f), 1, 8);
 }
 
-int ScenePreparer::framesFor(Size frame) { return 2 + kLabelFrames + kBakeFrames + bandsFor(frame); }
+int ScenePreparer::framesFor(Size frame) { return 3 + kLabelFrames + kBakeFrames + bandsFor(frame); }
 
 Scene* ScenePreparer::preparing() { return preparation().scene.get(); }
 
@@ -147,8 +147,9 @@ void ScenePreparer::step(float dt) {
     const int stage = p.stage++;
     if (stage == 0) {
         // The rest of the labels in the frames after, a few frames at most; meanwhile the
-        // frames its animations will show are read on a worker.
-        const bool labels = r->prepare(*scene, false, kLabelPixelsAFrame);
+        // tiles it draws and the frames its animations will show are read on a worker (what
+        // has not come by the bakes is read then).
+        const bool labels = r->prepare(*scene, false, kLabelPixelsAFrame, -1, true);
         const bool ahead = r->prepareFrames(framesAhead(*scene));
         if (!(labels && ahead) && ++p.labelFrames < kLabelFrames) p.stage = 0;
         return;
@@ -160,8 +161,12 @@ void ScenePreparer::step(float dt) {
     }
     // The same number of frames whatever the backend keeps, so a change lands on the same frame
     // with and without partial redraw; a scene that keeps changing is not waited for.
+    if (stage == 2) {
+        r->reservePicture();  // its own frame: making it touches every pixel
+        return;
+    }
     const int bands = bandsFor(r->getFrameSize());
-    if (stage < 2 + bands) {
+    if (stage < 3 + bands) {
         if (!p.pictureDone) p.pictureDone = r->preparePicture(*scene, bands);
         return;
     }

@@ -66,6 +66,7 @@ public:
     bool prepareFrames(const std::vector<const SpriteFrame*>& frames) override;
     bool preparePicture(Node& root, int bands = 4) override;
     bool hasPicture() const override { return pictureValid_; }
+    void reservePicture() override;
     bool uploadAhead(Texture2D* t, size_t bytes) override;
 
 protected:
