@@ -75,17 +75,24 @@ def ignores_anchor(n):
     return "Layer" in c or "Scene" in c or c in ("Hint", "Rate", "ModalDialog")
 
 
-def to_world(path, px, py):
-    """The design-space point of (px, py) in the last node of PATH (root first)."""
+def to_world(path, px, py, ignores=ignores_anchor):
+    """The design-space point of (px, py) in the last node of PATH (root first); IGNORES says
+    which nodes are placed by their lower-left corner."""
     for n in reversed(path):
         ax, ay = n["anchor"][0] * n["size"][0], n["anchor"][1] * n["size"][1]
         sx, sy = n["scale"]
         x, y = n["position"]
-        if ignores_anchor(n):
+        if ignores(n):
             px, py = x + ax + (px - ax) * sx, y + ay + (py - ay) * sy
         else:
             px, py = x + (px - ax) * sx, y + (py - ay) * sy
     return px, py
+
+
+def world_centre(path, ignores=ignores_anchor):
+    """The design-space centre of the last node of PATH."""
+    n = path[-1]
+    return to_world(path, n["size"][0] / 2.0, n["size"][1] / 2.0, ignores)
 
 
 def world_rect(path):

@@ -16,6 +16,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no cache folders in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from png_pixels import world_centre  # noqa: E402
 from tavora_driver import GridProgram, find_named, headless_args, run_named  # noqa: E402
 
 CATEGORY = "popculture"
@@ -58,17 +59,7 @@ class Game(GridProgram):
         path = find_path(self.cmd("tree")["tree"], name)
         if path is None:
             raise RuntimeError("no node named " + name)
-        node = path[-1]
-        px, py = node["size"][0] / 2.0, node["size"][1] / 2.0
-        for n in reversed(path):
-            ax, ay = n["anchor"][0] * n["size"][0], n["anchor"][1] * n["size"][1]
-            sx, sy = n["scale"]
-            x, y = n["position"]
-            if ignores_anchor(n):
-                px, py = x + ax + (px - ax) * sx, y + ay + (py - ay) * sy
-            else:
-                px, py = x + (px - ax) * sx, y + (py - ay) * sy
-        return px, py
+        return world_centre(path, ignores_anchor)
 
     def tap_node(self, name, wait=0.3):
         x, y = self.world(name)

@@ -20,6 +20,7 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "server"))
+from png_pixels import world_centre  # noqa: E402
 from tavora_driver import Check, Program, find_path, headless_args  # noqa: E402
 from server_client import Client  # noqa: E402
 
@@ -109,17 +110,7 @@ class Device(Program):
         path = find_path(self.cmd("tree")["tree"], name)
         if not path:
             raise RuntimeError("no node named " + name)
-        node = path[-1]
-        px, py = node["size"][0] / 2.0, node["size"][1] / 2.0
-        for n in reversed(path):
-            ax, ay = n["anchor"][0] * n["size"][0], n["anchor"][1] * n["size"][1]
-            sx, sy = n["scale"]
-            x, y = n["position"]
-            if ignores_anchor(n):
-                px, py = x + ax + (px - ax) * sx, y + ay + (py - ay) * sy
-            else:
-                px, py = x + (px - ax) * sx, y + (py - ay) * sy
-        return px, py
+        return world_centre(path, ignores_anchor)
 
     def tap_node(self, name, wait=0.3):
         x, y = self.world(name)
