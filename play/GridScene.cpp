@@ -15,6 +15,7 @@
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/ProgressTimer.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/services/SettingsStore.h"
 #include "platform/PlatformBridge.h"
@@ -291,6 +292,10 @@ float GridScene::flyInBoard() {
     // The question screen is built once the board has flown in, so its first show costs no
     // construction.
     scheduleOnce([this](float) { buildGameLayer(); }, lastEntryDuration + 0.1f, "build-game-layer");
+    // The question fades in over the still board: the renderer keeps the board in a layer.
+    scheduleOnce([](float) {
+        if (eng::Renderer* r = eng::Director::getInstance()->getRenderer()) r->reserveLayer();
+    }, lastEntryDuration + 0.3f, "reserve-layer");
     return lastEntryDuration;
 }
 

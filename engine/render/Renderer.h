@@ -135,6 +135,9 @@ public:
     // Makes the frame-sized texture the next picture is drawn into, when there is none to
     // reuse: a frame of its own ahead of the first band, as making it touches every pixel.
     virtual void reservePicture() {}
+    // Makes the frame-sized texture a fade over a still frame keeps that frame in, ahead of a
+    // screen that will fade in so (its own frame, for the same reason).
+    virtual void reserveLayer() {}
     // Ready to show the scene it was last drawn for.
     virtual bool hasPicture() const { return false; }
 

@@ -957,6 +957,14 @@ void SdlRenderer::reservePicture() {
     pictureFrame_ = frameNo_;  // let go like a picture if nothing is drawn into it
 }
 
+void SdlRenderer::reserveLayer() {
+    if (!sdl_ || !partial_ || layer_) return;
+    // Over a frame of ours the layer is read back into: a streaming texture.
+    const bool direct = frameSurface() != nullptr;
+    layer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, direct ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET,
+                               static_cast<int>(frame_.width), static_cast<int>(frame_.height));
+}
+
 void SdlRenderer::dropPicture(bool keepTexture) {
     if (keepTexture && picture_ && !spareTexture_) spareTexture_ = picture_;
     else if (picture_) SDL_DestroyTexture(picture_);
@@ -1015,11 +1023,8 @@ size_t SdlRenderer::keepLayer(bool fromTarget) {
         restore = planRedraw(later, uncutBoxes(first), static_cast<int>(frame_.width), static_cast<int>(frame_.height));
         if (restore.full) return 0;
     }
-    if (!layer_) {
-        layer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, direct ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET,
-                                   static_cast<int>(frame_.width), static_cast<int>(frame_.height));
-        if (!layer_) return 0;
-    }
+    reserveLayer();
+    if (!layer_) return 0;
     SDL_Texture* target = bound_;
     if (!fromTarget) {
         issueRange(0, k, nullptr);

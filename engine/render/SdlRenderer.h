@@ -67,6 +67,7 @@ public:
     bool preparePicture(Node& root, int bands = 4) override;
     bool hasPicture() const override { return pictureValid_; }
     void reservePicture() override;
+    void reserveLayer() override;
     bool uploadAhead(Texture2D* t, size_t bytes) override;
 
 protected:

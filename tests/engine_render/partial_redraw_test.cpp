@@ -42,6 +42,7 @@ protected:
         if (whole) whole->setBakingEnabled(c.baking);
         return whole;
     }
+    void fadeOverAStillScene(bool layerAhead);
     // The frame just drawn, pixel for pixel the scene drawn whole.
     void expectSameAsWhole(Scene* scene, OffscreenRenderer& whole, int frame) {
         whole.beginFrame({0, 0, 0, 255});
@@ -171,11 +172,21 @@ TEST_P(PartialRedrawTest, AScrolledListMovesTheLastFramesPixelsAndEqualsAWholeRe
 }
 
 // A fade over the whole of a still scene changes every pixel: the scene is kept as a layer
-// and copied, not drawn again, and the frames still equal whole redraws.
+// and copied, not drawn again, and the frames still equal whole redraws; the same with the
+// layer's texture made ahead.
 TEST_P(PartialRedrawTest, AFadeOverAStillSceneCopiesTheSceneKeptAsALayer) {
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "layer made ahead" : "layer made by the fade");
+        fadeOverAStillScene(ahead);
+        if (HasFatalFailure()) return;
+    }
+}
+
+void PartialRedrawTest::fadeOverAStillScene(bool layerAhead) {
     const PartialCase& c = GetParam();
     auto whole = partialBesideWhole(c);
     ASSERT_TRUE(whole);
+    if (layerAhead) renderer->reserveLayer();
     Director* d = Director::getInstance();
     auto scene = RenderTestScene::create();
     ASSERT_TRUE(scene);
