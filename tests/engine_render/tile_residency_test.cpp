@@ -13,6 +13,8 @@
 
 #include "RenderFixture.h"
 #include "engine/core/MainQueue.h"
+#include "engine/render/ScenePreparer.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/AreaResampler.h"
@@ -356,6 +358,60 @@ TEST_F(TileResidencyTest, PreparesTransparentSpritesAndDrawsFromBandsReadAhead) 
     EXPECT_EQ(draw(t.get(), later).px, draw(ref.get(), later).px);
     EXPECT_EQ(Texture2D::readsWhileDrawing(), reads);
     EXPECT_TRUE(t->isTileResident(r, tileOf(t.get(), later)));
+}
+
+// A node whose animation will show frames no node shows yet.
+class Animated : public Node {
+public:
+    std::vector<std::string> later;
+    void listFramesAhead(std::vector<std::string>& names) const override { names.insert(names.end(), later.begin(), later.end()); }
+};
+
+// A scene change prepared over frames reads what the scene draws first and the frames its
+// nodes list ahead on the worker; once the reads are in, the frames after the change bring
+// them up, so the animation draws without reading.
+TEST_F(TileResidencyTest, ASceneChangeReadsTheFramesItsAnimationsWillShowAhead) {
+    setFrame(768, 768, kW, kW, 1);
+    Ptr<Texture2D> t = sheet(0.75f);
+    ASSERT_TRUE(t && t->bandsOnDemand());
+    const std::vector<Rect> f = frames();
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < f.size(); i += 4) {
+        names.push_back("ahead-" + std::to_string(i) + ".png");
+        cache->addSpriteFrame(SpriteFrame::create(t.get(), f[i]).get(), names.back());
+    }
+    Director* d = Director::getInstance();
+    auto first = Scene::create();
+    d->runWithScene(first.get());
+    d->mainLoop(1.0f / 60);
+    auto next = Scene::create();
+    auto shown = Sprite::createWithSpriteFrame(cache->getSpriteFrameByName(names[0]));
+    next->addChild(shown.get());
+    auto anim = Ptr<Animated>(new Animated());
+    anim->later.assign(names.begin() + 1, names.end());
+    next->addChild(anim.get());
+    ScenePreparer::show(next.get(), [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        d->mainLoop(1.0f / 60);
+    });
+    ASSERT_EQ(d->getRunningScene(), next.get());
+    // The reads done, a few more frames put them up.
+    for (int i = 0; i < 400 && MainQueue::tasksInFlight() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        d->mainLoop(1.0f / 60);
+    }
+    for (int i = 0; i < 30; ++i) d->mainLoop(1.0f / 60);
+    SDL_Renderer* r = renderer->sdl();
+    const uint64_t reads = Texture2D::readsWhileDrawing();
+    for (const std::string& n : names) {
+        EXPECT_TRUE(t->isTileResident(r, tileOf(t.get(), cache->getSpriteFrameByName(n)->getRectInPixels()))) << n;
+        shown->setSpriteFrame(cache->getSpriteFrameByName(n));
+        d->mainLoop(1.0f / 60);
+    }
+    EXPECT_EQ(Texture2D::readsWhileDrawing(), reads);
+    for (const std::string& n : names) cache->removeSpriteFrameByName(n);
+    d->reset();
 }
 
 TEST(SpriteFrameCollect, EveryFrameUnderARootOnceHiddenOnesToo) {

@@ -239,14 +239,6 @@ def main():
     label = find(badge, lambda n: "text" in n) if badge else None
     ck.eq("tile percentage", label.get("text") if label else None, "10%")
     ck.true("no first-run overlay", g.tree("tutorial-category") is None)
-    # The level selection (prepared as a tap on the way there would) and its entry animation
-    # were read ahead, so none of their frames reads art while drawing.
-    reads = g.cmd("memory").get("tileReadsDrawing")
-    g.cmd("levels %s 0" % o.category)
-    s = g.cmd("scene")
-    g.step(2.0)
-    ck.eq("the level selection opens", s.get("tag"), 3)
-    ck.eq("no tile read while drawing the level selection", g.cmd("memory").get("tileReadsDrawing"), reads)
     g.close()
 
     # A script that asks for the lobby before the splash has its sheets: the lobby has its art.
