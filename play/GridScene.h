@@ -72,10 +72,6 @@ public:
     void onWordSelected(int word);
     void clearSelectedCells(float);
     void showGameLayer(float);
-    // A picture clue of the word still being decoded ahead.
-    bool cluesLoading(int word) const;
-    static constexpr int kClueWaitFrames = 8;
-    int clueWaitFrames_ = 0;
     std::vector<GridCell*> getCellsInWord(int word, WordOrientation orientation);
     bool cellContainsPoint(GridCell* cell, eng::Vec2 point) const;
     GridCell* getNumberedCell(GridCell* cell, WordOrientation orientation);

@@ -146,7 +146,6 @@ void GridScene::onWordSelected(int word) {
     puzzleHelper->setSelectedWordInfo(findCharactersKnown(), findWordTags());
     puzzleHelper->setChestLetterPos(findChestLetterPos());
     exposedLetterCount = 0;
-    clueWaitFrames_ = 0;
     scheduleOnce([this](float dt) { showGameLayer(dt); }, 0.05f, "show-game-layer");
 }
 
@@ -155,22 +154,7 @@ void GridScene::clearSelectedCells(float) {
     selectedCells.clear();
 }
 
-bool GridScene::cluesLoading(int word) const {
-    eng::TextureCache* cache = eng::TextureCache::getInstance();
-    if (puzzleHelper->getWordHintType(word) == 0) return false;
-    for (int i = 0; i < puzzleHelper->getNofImages(word); ++i)
-        if (cache->isLoading(puzzleHelper->getHintImagePath(word, i))) return true;
-    return false;
-}
-
 void GridScene::showGameLayer(float) {
-    // A picture decoded ahead that is not in yet is waited for a few frames (the worker's
-    // milliseconds at a display's pace), rather than decoded again here, in the frame.
-    if (clueWaitFrames_ < kClueWaitFrames && cluesLoading(puzzleHelper->getSelectedWordNum())) {
-        ++clueWaitFrames_;
-        scheduleOnce([this](float dt) { showGameLayer(dt); }, 0, "show-game-layer");
-        return;
-    }
     hideSlideIndiactors();
     hideDoubleRewardPopup();
     mpbGame->setGridPlay(false);

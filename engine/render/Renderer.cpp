@@ -16,12 +16,11 @@ float Renderer::getPixelScale() const {
     return s > 0 ? s : 1.0f;
 }
 
-bool Renderer::prepare(Node& root, bool bakes, long labelBudget, long bakePixelBudget, bool readAhead) {
+bool Renderer::prepare(Node& root, bool bakes, long labelBudget, long bakePixelBudget) {
     if (isNull()) return true;
     if (!fixedView_) pullDirectorView();
     preparing_ = true;
     preparingBakes_ = bakes;
-    readingAhead_ = readAhead;
     prepareReady_ = true;
     prepareBudget_ = kPrepareBytes;
     labelBudget_ = labelBudget;
@@ -32,7 +31,6 @@ bool Renderer::prepare(Node& root, bool bakes, long labelBudget, long bakePixelB
     labelBudget_ = -1;
     bakeBudget_ = -1;
     const bool tiles = finishPrepare() && prepareReady_;
-    readingAhead_ = false;
     return tiles && prepareComplete_;
 }
 

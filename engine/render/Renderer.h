@@ -109,9 +109,7 @@ public:
     // the scene draws. False when some labels or tiles were left for another call (call again
     // in a later frame, before showing the scene).
     // With a bake budget (>= 0), bakes not made yet are made only while their pixels fit it.
-    // With readAhead, sheets kept in tiles have their missing tiles read on a worker instead
-    // (see Texture2D::loadWantedAhead): the call only uploads what has been read since.
-    bool prepare(Node& root, bool bakes = false, long labelBudget = -1, long bakePixelBudget = -1, bool readAhead = false);
+    bool prepare(Node& root, bool bakes = false, long labelBudget = -1, long bakePixelBudget = -1);
     static constexpr size_t kPrepareBytes = size_t(1) << 19;
     bool isPreparing() const { return preparing_; }
     // A label about to lay out its pixels while preparing, at a cost (about its glyphs' frame
@@ -162,7 +160,6 @@ protected:
     bool fixedView_ = false;
     bool preparing_ = false;
     bool preparingBakes_ = false;
-    bool readingAhead_ = false;
     bool prepareReady_ = true;
     size_t prepareBudget_ = 0;
     // Spends cost from a preparation budget (< 0: none); false once it is spent.

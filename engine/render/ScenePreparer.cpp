@@ -146,12 +146,12 @@ void ScenePreparer::step(float dt) {
     }
     const int stage = p.stage++;
     if (stage == 0) {
-        // The rest of the labels in the frames after, a few frames at most; meanwhile the
-        // tiles it draws and the frames its animations will show are read on a worker (what
-        // has not come by the bakes is read then).
-        const bool labels = r->prepare(*scene, false, kLabelPixelsAFrame, -1, true);
-        const bool ahead = r->prepareFrames(framesAhead(*scene));
-        if (!(labels && ahead) && ++p.labelFrames < kLabelFrames) p.stage = 0;
+        // The rest of the labels in the frames after, a few frames at most. Meanwhile the
+        // frames its animations will show are read on a worker; when they come is not waited
+        // for, so the change lands on the same frame every run.
+        const bool labels = r->prepare(*scene, false, kLabelPixelsAFrame);
+        r->prepareFrames(framesAhead(*scene));
+        if (!labels && ++p.labelFrames < kLabelFrames) p.stage = 0;
         return;
     }
     if (stage == 1) {

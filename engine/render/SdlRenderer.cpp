@@ -331,7 +331,7 @@ void SdlRenderer::drawQuad(const AffineTransform& nodeToWorld, const TexQuad& q)
     // Ahead of the frame a copy whose tiles are still to come waits for them (they come within
     // the preparation's budget), rather than reading them now; one still transparent too,
     // since it is about to fade in.
-    if (preparing_ && onDemand && !prepareBands(*tex, q.src, readingAhead_)) return;
+    if (preparing_ && onDemand && !prepareBands(*tex, q.src)) return;
     // Invisible content draws nothing; in a stencil its shape still counts.
     if (color.a == 0 && q.blend == BlendMode::Normal && !inStencil()) return;
     SDL_Texture* st = tex ? (onDemand ? bandsPending() : tex->textureFor(sdl_)) : nullptr;
@@ -486,9 +486,7 @@ bool SdlRenderer::prepareFrames(const std::vector<const SpriteFrame*>& frames) {
     return loaded && prepareReady_;
 }
 
-bool SdlRenderer::finishPrepare() {
-    return readingAhead_ ? Texture2D::loadWantedAhead(sdl_, prepareBudget_) : Texture2D::loadWanted(sdl_, prepareBudget_);
-}
+bool SdlRenderer::finishPrepare() { return Texture2D::loadWanted(sdl_, prepareBudget_); }
 
 SDL_Texture* SdlRenderer::bandsPending() {
     // Stands for a sheet whose tiles come as its copies are recorded (recordBanded, toBand
@@ -552,7 +550,7 @@ void SdlRenderer::drawTriangles(const AffineTransform& nodeToWorld, Texture2D* t
             v0 = std::min(v0, in[i].uv.y), v1 = std::max(v1, in[i].uv.y);
         }
         const float w = static_cast<float>(texture->getPixelsWide()), h = static_cast<float>(texture->getPixelsHigh());
-        prepareBands(*texture, Rect(u0 * w, v0 * h, (u1 - u0) * w, (v1 - v0) * h), readingAhead_);
+        prepareBands(*texture, Rect(u0 * w, v0 * h, (u1 - u0) * w, (v1 - v0) * h));
     }
     if (preparing_) return;
     AffineTransform m = pixelTransform(nodeToWorld);

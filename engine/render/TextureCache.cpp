@@ -42,11 +42,6 @@ std::string TextureCache::keyFor(const std::string& name) const {
     return FileUtils::getInstance()->fullPathForFilename(name);
 }
 
-bool TextureCache::isLoading(const std::string& name) const {
-    const std::string key = keyFor(name);
-    return !key.empty() && pending_.count(key) > 0;
-}
-
 void TextureCache::frameScale(float& sx, float& sy) const {
     sx = sy = 1;
     Director* d = Director::getInstance();

@@ -26,8 +26,6 @@ public:
     // Decodes on a worker; the callback runs on the main thread (MainQueue) with the texture,
     // or null when loading failed. The load counts as a task in flight until the callback ran.
     void addImageAsync(const std::string& name, std::function<void(Texture2D*)> callback);
-    // An async load of the file is on its way (its callbacks have not run yet).
-    bool isLoading(const std::string& name) const;
     // Images loaded from now on are resampled once to the scale they are drawn at without
     // node scaling: the frame's pixels per design unit over the content scale factor, taken
     // from the director when the load starts (while it has a renderer that draws). On by default.

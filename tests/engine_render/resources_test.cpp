@@ -169,9 +169,6 @@ TEST_F(FilesTest, AsyncLoadsFinishOnTheMainQueue) {
     tc->addImageAsync("nope.png", [&](Texture2D* t) { failed += t == nullptr; });
     EXPECT_EQ(MainQueue::tasksInFlight(), 4);
     EXPECT_TRUE(got.empty());  // nothing completes before the main thread drains
-    EXPECT_TRUE(tc->isLoading("x.png"));
-    EXPECT_TRUE(tc->isLoading("y.png"));
-    EXPECT_FALSE(tc->isLoading("nope.png"));  // no such file: nothing to wait for
     for (int i = 0; i < 500 && MainQueue::tasksInFlight() > 0; ++i) {
         MainQueue::drain();
         SDL_Delay(2);
@@ -179,7 +176,6 @@ TEST_F(FilesTest, AsyncLoadsFinishOnTheMainQueue) {
     EXPECT_EQ(MainQueue::tasksInFlight(), 0);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(failed, 1);
-    EXPECT_FALSE(tc->isLoading("x.png"));
     EXPECT_NE(tc->getTextureForKey("x.png"), nullptr);
     EXPECT_EQ(tc->getTextureCount(), 2u);
     // An image already loaded still completes through the queue.

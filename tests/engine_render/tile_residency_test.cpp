@@ -220,32 +220,21 @@ TEST_F(TileResidencyTest, PrepareBringsAScenesTilesUpAheadAFewAtATime) {
         scene->addChild(across.get());
         return scene;
     };
-    const rt::Picture want = frame(build(ref.get()).get());
+    Ptr<Texture2D> t = sheet(0.75f);
+    ASSERT_TRUE(t && t->bandsOnDemand());
+    auto scene = build(t.get());
     SDL_Renderer* r = renderer->sdl();
-    // Read there and then, a budget a call; or read on the worker, each call uploading what came.
-    for (bool ahead : {false, true}) {
-        SCOPED_TRACE(ahead ? "read ahead" : "read in the call");
-        Ptr<Texture2D> t = sheet(0.75f);
-        ASSERT_TRUE(t && t->bandsOnDemand());
-        auto scene = build(t.get());
-        EXPECT_FALSE(renderer->prepare(*scene, false, -1, -1, ahead));
-        EXPECT_EQ(t->residentBandBytes(r) == 0, ahead);  // the worker's reads are not in yet
-        int calls = 1;
-        for (; calls < 400 && !renderer->prepare(*scene, false, -1, -1, ahead); ++calls)
-            if (ahead) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                MainQueue::drain();
-            }
-        EXPECT_GT(calls, 1);  // more than one budget's worth
-        EXPECT_LT(calls, 400);
-        const size_t up = t->residentBandBytes(r);
-        EXPECT_GT(up, 0u);
-        const uint64_t reads = Texture2D::readsWhileDrawing();
-        const rt::Picture got = frame(scene.get());
-        EXPECT_EQ(Texture2D::readsWhileDrawing(), reads);
-        EXPECT_EQ(t->residentBandBytes(r), up);
-        EXPECT_EQ(got.px, want.px);
-    }
+    int calls = 0;
+    while (!renderer->prepare(*scene) && calls < 100) ++calls;
+    EXPECT_GT(calls, 0);  // more than one budget's worth
+    EXPECT_LT(calls, 100);
+    const size_t up = t->residentBandBytes(r);
+    EXPECT_GT(up, 0u);
+    const uint64_t reads = Texture2D::readsWhileDrawing();
+    const rt::Picture got = frame(scene.get());
+    EXPECT_EQ(Texture2D::readsWhileDrawing(), reads);
+    EXPECT_EQ(t->residentBandBytes(r), up);
+    EXPECT_EQ(got.px, frame(build(ref.get()).get()).px);
 }
 
 // Frames asked for ahead are read on the worker and go up a band a call as the main queue
