@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <thread>
-#include <mutex>
-#include <memory>
-#include <deque>
 #include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -750,8 +750,6 @@ bool Texture2D::loadWantedAhead(SDL_Renderer* r, size_t budget) {
             size_t bytes = 0;
             for (int k : missing) bytes += t->tileBytes(k);
             budget = budget > bytes ? budget - bytes : 0;
-            // Tiles noted after the read began, outside its columns, are read again.
-            if (w != u->wantedAhead.end() && t->missingTiles(*u, band, w->second).empty()) u->wantedAhead.erase(w);
             it = u->arrived.erase(it);
         }
         // Noted bands not being read yet go to the worker.
@@ -768,6 +766,8 @@ bool Texture2D::loadWantedAhead(SDL_Renderer* r, size_t budget) {
             u->reading.insert(band);
             BandReader::get().add(std::move(read));
         }
+        // Noted bands all up go; tiles noted after a read began, outside its columns, stay for
+        // another read.
         for (auto it = u->wantedAhead.begin(); it != u->wantedAhead.end();)
             it = t->missingTiles(*u, it->first, it->second).empty() ? u->wantedAhead.erase(it) : std::next(it);
         if (!u->wantedAhead.empty() || !u->reading.empty() || !u->arrived.empty()) done = false;
